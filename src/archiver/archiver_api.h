@@ -1,0 +1,52 @@
+// The archiver library's entry points, shared by the library and the program
+// that loads it. On 32-bit Windows they are stdcall with undecorated export
+// names, so that any library of the same interface can stand in its place.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32) && defined(__i386__)
+#define ARCHIVER_CALL __attribute__((stdcall))
+#else
+#define ARCHIVER_CALL
+#endif
+
+#if defined(_WIN32)
+#define ARCHIVER_EXPORT __declspec(dllexport)
+#else
+#define ARCHIVER_EXPORT __attribute__((visibility("default")))
+#endif
+
+// Called with state 0 at the start, 1 as work proceeds, 2 at the end; the
+// record is the 1,080-byte progress record. Returning 0 cancels the operation.
+typedef int(ARCHIVER_CALL* ArchiverProgressCallback)(void* window, unsigned message,
+                                                       unsigned state, void* record);
+
+extern "C" {
+typedef int(ARCHIVER_CALL* SevenZipFunction)(void* window, const char* command, char* output,
+                                             std::uint32_t output_size);
+typedef int(ARCHIVER_CALL* SevenZipSetOwnerWindowExFunction)(void* window,
+                                                             ArchiverProgressCallback callback);
+typedef int(ARCHIVER_CALL* SevenZipClearOwnerWindowFunction)();
+}
+
+namespace archiver {
+
+// The 1,080-byte record handed to the progress callback, little-endian.
+struct ProgressRecord {
+  std::int32_t total_size;    // scaled so that written / total stays right
+  std::int32_t written_size;
+  char first_file_name[513];
+  char filler1[3];
+  char second_file_name[513];
+  char filler2[3];
+  std::int32_t further_values[6];
+  std::uint8_t further_field1[8];
+  std::uint8_t further_field2[8];
+};
+static_assert(sizeof(ProgressRecord) == 1080, "the record is 1,080 bytes");
+
+inline constexpr std::uint32_t kReportBufferSize = 32768;
+inline constexpr char kSuccessLine[] = "Everything is Ok";
+
+}  // namespace archiver

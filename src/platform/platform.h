@@ -1,0 +1,130 @@
+// The operating-system seam. Everything the program needs from the OS goes
+// through these calls; src/platform/posix/ and src/platform/win32/ each hold
+// one implementation, and no other code includes an OS header.
+//
+// Every path is a GBK text in Windows form: "\" and "/" both separate
+// components, a run of separators counts as one, and a path may start with a
+// drive letter ("E:\Program Files\..."). A relative path is taken relative to
+// the current directory. The POSIX side maps such paths onto the native file
+// system (Wine drive mapping, case-insensitive lookup, UTF-8 names) so that
+// both sides behave like the Windows calls they stand for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using Text = std::string;  // GBK bytes
+
+// ---- Text encoding -------------------------------------------------------
+
+// GBK <-> UTF-8. Characters the target cannot hold become '?', so a converted
+// name never matches a different file by accident.
+std::string GbkToUtf8(const Text& gbk);
+Text Utf8ToGbk(const std::string& utf8);
+
+// ---- Paths and the current directory -----------------------------------
+
+// The path as the C libraries of this OS open it (libzip): UTF-8 on both
+// sides, resolved to an existing entry where one matches case-insensitively.
+std::string NativePath(const Text& path);
+
+// Folder of the running executable, without a final separator.
+Text ProgramDirectory();
+Text CurrentDirectory();
+bool SetCurrentDirectory(const Text& path);
+// The system temp folder (GetTempPathA; $TMPDIR, else /tmp/ on POSIX), ending
+// with a backslash; empty when the system call fails.
+Text TempDirectory();
+
+// ---- Directory entries -----------------------------------------------------
+
+enum class EntryKind { kMissing, kFile, kDirectory, kLink };
+
+// What is at the path, without following a final symbolic link (or junction).
+EntryKind Inspect(const Text& path);
+
+struct FoundEntry {
+  Text name;  // bare name, GBK
+  bool is_directory = false;
+  bool is_link = false;  // a symbolic link or junction, never followed
+};
+
+// An open search over one folder, as FindFirstFileA/FindNextFileA.
+class DirectorySearch {
+ public:
+  virtual ~DirectorySearch() = default;
+  // The next matching entry; false when there is none left.
+  virtual bool Next(FoundEntry* entry) = 0;
+};
+
+// Starts a search: the pattern is a folder and a last component that may hold
+// "*" and "?" (Windows matching: case-insensitive, "*.*" matches every name).
+// Returns null when nothing matches; otherwise the first match is in *first.
+// "." and ".." are yielded as FindFirstFileA yields them, flagged as folders.
+std::unique_ptr<DirectorySearch> FindFirst(const Text& pattern, FoundEntry* first);
+
+// ---- Files -----------------------------------------------------------------
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Bytes read into buffer, 0 at the end, -1 on an error.
+  virtual std::int64_t Read(void* buffer, std::size_t size) = 0;
+  virtual bool Write(const void* data, std::size_t size) = 0;
+  virtual bool Seek(std::int64_t offset) = 0;
+  virtual std::int64_t Size() = 0;
+};
+
+enum class ReadSharing {
+  kDenyWriters,  // other processes may read, not write (ReadWholeFile)
+  kDenyNothing,  // other processes may do anything (OpenFile)
+};
+
+std::unique_ptr<File> OpenForReading(const Text& path, ReadSharing sharing);
+// Creates the file or empties an existing one, opened without sharing.
+// Folders are never created; a link at the path is not followed.
+std::unique_ptr<File> CreateForWriting(const Text& path);
+
+// CopyFileA(from, to, FALSE): replaces an existing target.
+bool CopyFileReplacing(const Text& from, const Text& to);
+// MoveFileA: fails and changes nothing when the target exists (files and
+// folders alike).
+bool MoveWithoutReplacing(const Text& from, const Text& to);
+// Replaces the target if it exists (used for atomic updates).
+bool MoveReplacing(const Text& from, const Text& to);
+// DeleteFileA; on a link it removes the link itself.
+bool DeleteFile(const Text& path);
+// RemoveDirectoryA: only an empty folder (or a link to a folder, as a link).
+bool RemoveDirectory(const Text& path);
+// CreateDirectoryA: one level.
+bool CreateDirectory(const Text& path);
+// MakeSureDirectoryPathExists: every missing level up to the last separator.
+bool CreateDirectoryPath(const Text& path);
+
+// WritePrivateProfileStringA(section, key, value, path).
+bool WriteIniValue(const Text& path, const Text& section, const Text& key, const Text& value);
+
+// ---- System ----------------------------------------------------------------
+
+// GetTickCount: milliseconds of a monotonic clock, wrapping, signed 32-bit.
+std::int32_t UptimeMs();
+int ProcessorCount();
+
+// ---- Dynamic libraries -----------------------------------------------------
+
+class DynamicLibrary {
+ public:
+  virtual ~DynamicLibrary() = default;
+  // Address of an exported symbol by its undecorated name; null when missing.
+  virtual void* Symbol(const char* name) = 0;
+};
+
+// Loads a shared library from a path; null when it cannot be loaded.
+std::unique_ptr<DynamicLibrary> LoadDynamicLibrary(const Text& path);
+
+}  // namespace platform
