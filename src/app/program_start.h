@@ -1,0 +1,26 @@
+// Start-up and shut-down. A desktop front end implements WindowSystem and
+// calls ProgramStart from its entry point.
+#pragma once
+
+#include "app/main_window.h"
+#include "app/program_state.h"
+
+namespace skinpack {
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+  // Creates the main window and its controls from kWindowLayout (creation
+  // order, initial texts), wires the events to the handlers of
+  // window_handlers.h, then runs OnWindowCreated(state, window).
+  virtual WindowPort& OpenMainWindow(ProgramState& state) = 0;
+  // Runs the window's events until it is closed.
+  virtual void RunMessageLoop() = 0;
+};
+
+// Makes the program's folder current, creates the program-wide values,
+// releases the archiver library beside the program when it is missing, opens
+// the main window and runs it; frees everything at the end. Returns 0.
+int ProgramStart(WindowSystem& windows);
+
+}  // namespace skinpack

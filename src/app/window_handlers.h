@@ -1,0 +1,19 @@
+// The main window's handlers. Front ends call them from the window's events;
+// they speak to the window only through WindowPort.
+#pragma once
+
+#include "app/main_window.h"
+#include "app/program_state.h"
+
+namespace skinpack {
+
+// The window and all its controls exist: read the archive hints, load the
+// built-in tables.
+void OnWindowCreated(ProgramState& state, WindowPort& window);
+// The skin lookup: runs when the skin number changes (not for the initial
+// text) and at the start of every build.
+void OnSkinNumberChanged(ProgramState& state, WindowPort& window);
+// The make button was clicked.
+void OnMakePackClicked(ProgramState& state, WindowPort& window);
+
+}  // namespace skinpack

@@ -1,0 +1,50 @@
+// The two command lines the program sends the archiver library, and the
+// progress callback shown while a pack is compressed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/text.h"
+#include "archiver/archiver_api.h"
+
+namespace skinpack {
+
+// One wildcard record of an extraction.
+struct PatternItem {
+  Text pattern;
+  std::int32_t values[4] = {0, 0, 0, 0};
+  Text first_extra;
+  Text second_extra;
+};
+using PatternList = std::vector<PatternItem>;
+
+// True when the extraction failed. Lengthens output_folder by one backslash
+// (when the archive exists) and appends one item to the list.
+bool ExtractFromArchive(const Text& archive_path, Text& output_folder,
+                        const std::optional<Text>& password = std::nullopt,
+                        const std::optional<Text>& pattern = std::nullopt,
+                        PatternList* pattern_list = nullptr,
+                        ArchiverProgressCallback progress = nullptr);
+
+// True when the compression failed.
+bool CompressToArchive(const Text& archive_path, const Text& source,
+                       const std::optional<Text>& password = std::nullopt,
+                       std::optional<int> level = std::nullopt,
+                       std::optional<int> solid = std::nullopt,
+                       std::optional<int> method = std::nullopt,
+                       std::optional<int> recurse = std::nullopt,
+                       ArchiverProgressCallback progress = nullptr);
+
+// Writes "打包中 N%" into the caption of the window set with
+// SetProgressWindow, and empties it at the end (state 2). Always returns 1.
+int ARCHIVER_CALL OnArchiverProgress(void* window, unsigned message, unsigned state, void* record);
+void SetProgressWindow(WindowPort* window);
+
+// Writes the archiver library carried in the program beside it when the file
+// is missing; an existing file is never replaced.
+void ReleaseArchiverLibrary();
+
+}  // namespace skinpack
