@@ -22,21 +22,37 @@ struct PatternItem {
 using PatternList = std::vector<PatternItem>;
 
 // True when the extraction failed. Lengthens output_folder by one backslash
-// (when the archive exists) and appends one item to the list.
+// (when the archive exists) and appends one item to the list. When report is
+// given it receives the library's report text (empty when the archive is
+// missing).
 bool ExtractFromArchive(const Text& archive_path, Text& output_folder,
                         const std::optional<Text>& password = std::nullopt,
                         const std::optional<Text>& pattern = std::nullopt,
                         PatternList* pattern_list = nullptr,
-                        ArchiverProgressCallback progress = nullptr);
+                        ArchiverProgressCallback progress = nullptr, Text* report = nullptr);
 
-// True when the compression failed.
+// True when the compression failed. When report is given it receives the
+// library's report text, which names the reason of a failure.
 bool CompressToArchive(const Text& archive_path, const Text& source,
                        const std::optional<Text>& password = std::nullopt,
                        std::optional<int> level = std::nullopt,
                        std::optional<int> solid = std::nullopt,
                        std::optional<int> method = std::nullopt,
                        std::optional<int> recurse = std::nullopt,
-                       ArchiverProgressCallback progress = nullptr);
+                       ArchiverProgressCallback progress = nullptr, Text* report = nullptr);
+
+// The command lines alone, without running them.
+// The extract line for a completed pattern list (at least one item; the first
+// item is the wildcard after the folder, the others become -i! switches) and
+// an output folder already lengthened by ExtractFromArchive.
+Text BuildExtractCommand(const Text& archive_path, const Text& output_folder,
+                         const std::optional<Text>& password, const PatternList& patterns);
+Text BuildCompressCommand(const Text& archive_path, const Text& source,
+                          const std::optional<Text>& password = std::nullopt,
+                          std::optional<int> level = std::nullopt,
+                          std::optional<int> solid = std::nullopt,
+                          std::optional<int> method = std::nullopt,
+                          std::optional<int> recurse = std::nullopt);
 
 // Writes "打包中 N%" into the caption of the window set with
 // SetProgressWindow, and empties it at the end (state 2). Always returns 1.
@@ -44,7 +60,9 @@ int ARCHIVER_CALL OnArchiverProgress(void* window, unsigned message, unsigned st
 void SetProgressWindow(WindowPort* window);
 
 // Writes the archiver library carried in the program beside it when the file
-// is missing; an existing file is never replaced.
+// is missing; an existing file is never replaced. Defined in the
+// skinpack_library_image library, which every program (and test) that calls
+// it links: the archiver library itself must not carry its own image.
 void ReleaseArchiverLibrary();
 
 }  // namespace skinpack
