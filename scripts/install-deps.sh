@@ -10,8 +10,10 @@ native_packages=(
   libgtk-3-dev xvfb xauth xdotool x11-utils imagemagick fonts-wqy-microhei locales
 )
 windows_packages=(
-  mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev
-  dpkg-dev wine wine32:i386 xvfb xauth xdotool imagemagick fonts-wqy-microhei locales
+  cmake ninja-build python3 dpkg-dev googletest
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  libz-mingw-w64-dev
+  wine wine32:i386 xvfb xauth x11-utils imagemagick fonts-wqy-microhei locales
 )
 
 wanted=()
@@ -38,4 +40,4 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
 fi
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Cross-compiles the 32-bit Windows program with Debian's MinGW-w64 into build-win32/:
+#   build-win32/skinpack.exe      the program (static runtime, Lzma.dll inside)
+#   build-win32/skinpack-cli.exe  the command-line front end
+#   build-win32/*_tests.exe       the test programs (run them with scripts/test-windows.sh)
+# libzip and libdeflate come from Debian's source packages and GoogleTest from
+# /usr/src/googletest; all three are built once into build-win32/prefix/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-win32
+prefix=$out/prefix
+sources=$out/src
+toolchain=$root/cmake/toolchain-mingw-i686.cmake
+jobs=${SKINPACK_JOBS:-2}
+
+scripts/install-deps.sh windows
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# apt-get source needs deb-src entries; add them for the suites already in use.
+ensure_deb_src() {
+  if grep -qsE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources ||
+     grep -qsE '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
+    return
+  fi
+  echo "Adding deb-src entries for the configured Debian suites"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    python3 - /etc/apt/sources.list.d/debian.sources <<'EOF' |
+import re, sys
+stanzas = re.split(r'\n\s*\n', open(sys.argv[1]).read().strip())
+for stanza in stanzas:
+    lines = [l for l in stanza.splitlines() if not l.lstrip().startswith('#')]
+    types = next((l.split()[1:] for l in lines if l.startswith('Types:')), [])
+    if 'deb' in types:
+        print('\n'.join('Types: deb-src' if l.startswith('Types:') else l for l in lines))
+        print()
+EOF
+      $SUDO tee /etc/apt/sources.list.d/skinpack-deb-src.sources >/dev/null
+  fi
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
+      $SUDO tee /etc/apt/sources.list.d/skinpack-deb-src.list >/dev/null
+  fi
+  $SUDO apt-get update -qq
+}
+
+# Unpacks a Debian source package into build-win32/src/ once; prints its folder.
+fetch_source() {
+  local package=$1 folder
+  folder=$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | sort | tail -n1)
+  if [ -z "$folder" ]; then
+    ensure_deb_src
+    (cd "$sources" && apt-get source -qq "$package" >/dev/null 2>&1 ||
+      apt-get source "$package" >&2)
+    folder=$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | sort | tail -n1)
+  fi
+  [ -n "$folder" ] || { echo "build-windows: no source for $package" >&2; exit 1; }
+  echo "$folder"
+}
+
+cross_cmake() {
+  cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" "$@" >/dev/null
+}
+
+mkdir -p "$sources" "$prefix"
+zlib_library=/usr/i686-w64-mingw32/lib/libz.a
+zlib_include=/usr/i686-w64-mingw32/include
+
+if [ ! -f "$prefix/lib/libzip.a" ]; then
+  libzip_source=$(fetch_source libzip)
+  echo "Building libzip ($(basename "$libzip_source")) for i686 Windows"
+  # Static, zlib only, Windows CNG (bcrypt) for AES; no tools, tests or docs.
+  cross_cmake -S "$libzip_source" -B "$out/libzip-build" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=ON \
+    -DZLIB_LIBRARY="$zlib_library" -DZLIB_INCLUDE_DIR="$zlib_include"
+  cmake --build "$out/libzip-build" -j"$jobs" >/dev/null
+  cmake --install "$out/libzip-build" >/dev/null
+fi
+
+if [ ! -f "$prefix/lib/libdeflate.a" ]; then
+  libdeflate_source=$(fetch_source libdeflate)
+  echo "Building libdeflate ($(basename "$libdeflate_source")) for i686 Windows"
+  if [ -f "$libdeflate_source/CMakeLists.txt" ]; then
+    cross_cmake -S "$libdeflate_source" -B "$out/libdeflate-build" \
+      -DLIBDEFLATE_BUILD_SHARED_LIB=OFF -DLIBDEFLATE_BUILD_GZIP=OFF
+    cmake --build "$out/libdeflate-build" -j"$jobs" >/dev/null
+    cmake --install "$out/libdeflate-build" >/dev/null
+  else
+    rm -rf "$out/libdeflate-build"
+    cp -r "$libdeflate_source" "$out/libdeflate-build"
+    # Older releases build with their own Makefile only; for MinGW it names the
+    # static library libdeflatestatic.lib.
+    make -C "$out/libdeflate-build" -j"$jobs" CC=i686-w64-mingw32-gcc-posix \
+      AR=i686-w64-mingw32-ar libdeflatestatic.lib >/dev/null
+    install -D -m 644 "$out/libdeflate-build/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+    install -D -m 644 "$out/libdeflate-build/libdeflate.h" "$prefix/include/libdeflate.h"
+  fi
+fi
+
+if [ ! -f "$prefix/lib/libgtest.a" ]; then
+  echo "Building GoogleTest for i686 Windows"
+  cross_cmake -S /usr/src/googletest -B "$out/googletest-build" -DBUILD_GMOCK=OFF \
+    -Dgtest_disable_pthreads=OFF
+  cmake --build "$out/googletest-build" -j"$jobs" >/dev/null
+  cmake --install "$out/googletest-build" >/dev/null
+fi
+
+cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DSKINPACK_GTK=OFF >/dev/null
+cmake --build "$out" -j"$jobs"
