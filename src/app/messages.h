@@ -5,7 +5,8 @@
 namespace skinpack::messages {
 
 // E:\Program Files\英雄联盟\ — the game folder of a default install
-inline constexpr char kDefaultGameFolder[] = "E:\\Program Files\\\xD3\xA2\xD0\xDB\xC1\xAA\xC3\xCB\\";
+inline constexpr char kDefaultGameFolder[] =
+    "E:\\Program Files\\\xD3\xA2\xD0\xDB\xC1\xAA\xC3\xCB\\";
 // 皮肤包制作 — the make button
 inline constexpr char kMakePackButton[] = "\xC6\xA4\xB7\xF4\xB0\xFC\xD6\xC6\xD7\xF7";
 // 信息： — the message box caption
@@ -23,5 +24,18 @@ inline constexpr char kSecondsSuffix[] = "\xC3\xEB";
 inline constexpr char kCompanionSection[] = "Skin_\xB8\xBD\xCA\xF4";
 // 尾巴 — end sentinel appended to the hints text
 inline constexpr char kHintsSentinel[] = "\xCE\xB2\xB0\xCD";
+
+// 打包失败，皮肤包未制作： — the compression failed; the archiver's reason follows
+inline constexpr char kPackNotMadePrefix[] =
+    "\xB4\xF2\xB0\xFC\xCA\xA7\xB0\xDC\xA3\xAC\xC6\xA4\xB7\xF4\xB0\xFC\xCE\xB4\xD6\xC6\xD7\xF7\xA3"
+    "\xBA";
+// 游戏压缩包里没有找到这个皮肤的文件，皮肤包未制作 — no archive held the skin's folder
+inline constexpr char kSkinFilesNotFound[] =
+    "\xD3\xCE\xCF\xB7\xD1\xB9\xCB\xF5\xB0\xFC\xC0\xEF\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\xD5\xE2"
+    "\xB8\xF6\xC6\xA4\xB7\xF4\xB5\xC4\xCE\xC4\xBC\xFE\xA3\xAC\xC6\xA4\xB7\xF4\xB0\xFC\xCE\xB4"
+    "\xD6\xC6\xD7\xF7";
+// 已中断，皮肤包未制作 — the command line was interrupted during a build
+inline constexpr char kInterrupted[] =
+    "\xD2\xD1\xD6\xD0\xB6\xCF\xA3\xAC\xC6\xA4\xB7\xF4\xB0\xFC\xCE\xB4\xD6\xC6\xD7\xF7";
 
 }  // namespace skinpack::messages

@@ -23,4 +23,12 @@ class WindowSystem {
 // the main window and runs it; frees everything at the end. Returns 0.
 int ProgramStart(WindowSystem& windows);
 
+// The program-wide values: null before CreateGlobals and after FreeGlobals.
+ProgramState* Globals();
+// Creates them empty (two empty stores, an empty archive list, empty texts).
+void CreateGlobals();
+// Releases them; does nothing when there is nothing to release, so it may run
+// both at the end of ProgramStart and as the exit routine.
+void FreeGlobals();
+
 }  // namespace skinpack

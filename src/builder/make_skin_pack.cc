@@ -1,0 +1,235 @@
+#include "builder/make_skin_pack.h"
+
+#include "app/files.h"
+#include "app/messages.h"
+#include "archiver/archiver_commands.h"
+#include "builder/work_directory.h"
+#include "data/archive_hints.h"
+#include "data/builtin_tables.h"
+#include "platform/platform.h"
+
+namespace skinpack {
+namespace {
+
+// Archive settings of the pack: fast deflate, the method game clients read.
+constexpr int kPackLevel = 1;
+constexpr int kPackMethodDeflate = 2;
+// A failure report can list every file; the message box shows the first lines.
+constexpr int kMaxReasonLines = 6;
+
+// The build's inputs and its growing work-folder text, shared by the steps.
+struct Build {
+  ProgramState& state;
+  WindowPort& window;
+  const Text& champion;     // C
+  const Text& skin_number;  // N
+  const Text& game_folder;  // G
+  Text work_folder;         // W: each extraction of an existing archive adds a backslash
+
+  // "DATA\Characters\" + unit + "\Skins\Skin0" + N
+  Text SkinFolderInArchive(const Text& unit) const {
+    return JoinTexts(Text("DATA\\Characters\\"), unit, Text("\\Skins\\Skin0"), skin_number);
+  }
+  // W + "DATA\Characters\" + unit + "\Skins\"
+  Text SkinsFolder(const Text& unit) const {
+    return JoinTexts(work_folder, Text("DATA\\Characters\\"), unit, Text("\\Skins\\"));
+  }
+
+  void ExtractSkinFolder(const Text& unit, const Text& archive) {
+    PatternList patterns;
+    ExtractFromArchive(JoinTexts(game_folder, Text("Game\\"), archive), work_folder, std::nullopt,
+                       SkinFolderInArchive(unit), &patterns, nullptr);
+  }
+};
+
+bool IsFolder(const Text& path) {
+  return platform::Inspect(path) == platform::EntryKind::kDirectory;
+}
+
+// Copies the skin's loose sound banks of one kind (SFX, VO) under base names,
+// when the first named bank exists.
+void CopySoundBanks(const Build& build, const Text& folder_in_sounds,
+                    std::initializer_list<const char*> suffixes) {
+  const Text& c = build.champion;
+  const Text& n = build.skin_number;
+  const Text source =
+      JoinTexts(build.game_folder, Text("Game\\DATA\\Sounds\\Wwise\\"), folder_in_sounds, c,
+                Text("\\Skins\\Skin0"), n, Text("\\"), c, Text("_Skin0"), n);
+  Text target = JoinTexts(build.work_folder, Text("DATA\\Sounds\\Wwise\\"), folder_in_sounds, c,
+                          Text("\\Skins\\Base"));
+  if (!FileExists(source + *suffixes.begin())) return;
+  EnsureDirectory(target);
+  for (const char* suffix : suffixes) {
+    CopyFileTo(source + suffix, JoinTexts(target, Text("\\"), c, Text("_Base"), Text(suffix)));
+  }
+}
+
+}  // namespace
+
+std::uint32_t ElapsedMilliseconds(std::int32_t start, std::int32_t end) {
+  // Unsigned subtraction stays right when the counter wrapped in between.
+  return static_cast<std::uint32_t>(end) - static_cast<std::uint32_t>(start);
+}
+
+Text TimeUsedMessage(std::uint32_t elapsed_ms) {
+  const double seconds = static_cast<double>(elapsed_ms) / 1000.0;
+  return JoinTexts(Text(messages::kTimeUsedPrefix), ToText(seconds),
+                   Text(messages::kSecondsSuffix));
+}
+
+Text PackNotMadeMessage(const Text& report) {
+  // The report's own lines, blank ones and the success-less summary dropped;
+  // lines that name an error come first since they carry the reason.
+  TextList error_lines;
+  TextList other_lines;
+  for (const Text& raw : SplitText(ReplaceSubtext(report, "\r"), "\n")) {
+    const Text line = TrimBothEnds(raw);
+    if (RemoveAllSpaces(line).empty()) continue;
+    const bool names_error = FindText(line, "error", std::nullopt, true) != -1 ||
+                             FindText(line, "cannot", std::nullopt, true) != -1 ||
+                             FindText(line, "not supported", std::nullopt, true) != -1;
+    (names_error ? error_lines : other_lines).push_back(line);
+  }
+  const TextList& chosen = error_lines.empty() ? other_lines : error_lines;
+  Text message = messages::kPackNotMadePrefix;
+  int shown = 0;
+  for (const Text& line : chosen) {
+    if (shown == kMaxReasonLines) break;
+    message += "\n" + line;
+    ++shown;
+  }
+  return message;
+}
+
+ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& champion,
+                          const Text& skin_number, const Text& game_folder, const Text& pack_path,
+                          std::optional<int> with_particles_and_sounds) {
+  Build build{state, window, champion, skin_number, game_folder, Text()};
+  const Text& c = champion;
+  const Text& n = skin_number;
+
+  // 1. No second build while this one runs (events run inside the listing).
+  window.EnableMakePackButton(false);
+  TextList particle_files;
+
+  // The hint texts belong to the game folder they were read from; a build on
+  // another folder reads that folder's hints first.
+  if (CompareText(game_folder, state.HintsGameFolder) != 0) ReadArchiveHints(state, game_folder);
+
+  // 2. The champion's own archive, if it has one. The loop runs to its end.
+  Text own_archive;
+  const Text own_archive_name = c + ".zip";
+  const int archive_count = ElementCount(state.ChampionArchives);
+  for (state.LoopCounter = 1; state.LoopCounter <= archive_count; ++state.LoopCounter) {
+    const Text& element = state.ChampionArchives[state.LoopCounter - 1];
+    if (CompareText(own_archive_name, element) == 0) own_archive = element;
+  }
+
+  // 3. A fresh work folder.
+  build.work_folder = GetTempDirectory() + "Characterskin\\";
+  DeleteDirectoryTree(build.work_folder);
+  const std::int32_t start_ticks = UptimeMs();
+
+  // 4. The champion's skin folder from its own archive or the hinted ones.
+  Text skins_archive;
+  Text textures_archive;
+  if (own_archive.empty()) {
+    skins_archive = SkinArchiveFor(state, c);
+    textures_archive = TextureArchiveFor(state, c);
+    build.ExtractSkinFolder(c, skins_archive);
+    build.ExtractSkinFolder(c, textures_archive);
+  } else {
+    build.ExtractSkinFolder(c, own_archive);
+    DeleteDirectoryTree(
+        JoinTexts(build.work_folder, build.SkinFolderInArchive(c), Text("\\Animations")));
+  }
+
+  // 5. The companion unit; the whole table value is one unit name.
+  const Text companion = state.CompanionTable.Get(messages::kCompanionSection, c);
+  if (!companion.empty()) {
+    textures_archive = TextureArchiveFor(state, companion);
+    skins_archive = SkinArchiveFor(state, companion);
+    build.ExtractSkinFolder(companion, "Characters.zip");
+    build.ExtractSkinFolder(companion, skins_archive);
+    build.ExtractSkinFolder(companion, textures_archive);
+    const Text skins = build.SkinsFolder(companion);
+    RenameFile(JoinTexts(skins, Text("Skin0"), n), skins + "Base");
+    RenameFile(JoinTexts(skins, Text("Base\\Skin0"), n, Text(".inibin")),
+               skins + "Base\\Base.inibin");
+  }
+
+  // 6. The champion's skin folder from the main archive, renamed to Base.
+  build.ExtractSkinFolder(c, "Characters.zip");
+  const Text skins = build.SkinsFolder(c);
+  RenameFile(JoinTexts(skins, Text("Skin0"), n), skins + "Base");
+
+  // No archive held the skin: packing now would add only markers and sounds
+  // to the pack and report success.
+  if (!IsFolder(skins + "Base")) {
+    window.ShowMessage(messages::kSkinFilesNotFound);
+    window.EnableMakePackButton(true);
+    return ClickOutcome::kSkinFilesNotFound;
+  }
+
+  // 7. Particles and sound banks.
+  if (with_particles_and_sounds.value_or(0) == 1) {
+    const Text particles = skins + "Base\\Particles\\";
+    RenameFile(JoinTexts(particles, c, Text("_skin0"), n, Text("_recall_start_sound.troybin")),
+               JoinTexts(particles, c, Text("_base_recall_start_sound.troybin")));
+
+    ListFiles(JoinTexts(build.work_folder, Text("\\DATA\\Characters\\"), c,
+                        Text("\\Skins\\Base\\Particles")),
+              "*.troybin", particle_files, window);
+    // The window was closed while its events ran: end here, pack untouched,
+    // and do not speak to the window again.
+    if (window.QuitRequested()) return ClickOutcome::kCancelled;
+
+    const int particle_count = ElementCount(particle_files);
+    const Text skin_name = "Skin0" + n;
+    for (state.LoopCounter = 1; state.LoopCounter <= particle_count; ++state.LoopCounter) {
+      const Text& name = particle_files[state.LoopCounter - 1];
+      RenameFile(JoinTexts(build.work_folder, Text("\\DATA\\Characters\\"), c,
+                           Text("\\Skins\\Base\\Particles\\"), name),
+                 particles + ReplaceSubtext(name, skin_name, Text("Base")));
+    }
+
+    CopySoundBanks(build, "SFX\\Characters\\", {"_SFX_audio.bnk", "_SFX_events.bnk"});
+    CopySoundBanks(build, "VO\\zh_CN\\Characters\\",
+                   {"_VO_audio.bnk", "_VO_events.bnk", "_VO_audio.wpk"});
+  } else {
+    DeleteDirectoryTree(skins + "Base\\Particles");
+  }
+
+  // 8, 9. The inibin file and the loading-screen picture.
+  RenameFile(JoinTexts(skins, Text("Base\\Skin0"), n, Text(".inibin")),
+             skins + "Base\\Base.inibin");
+  RenameFile(JoinTexts(skins, Text("Base\\"), c, Text("loadscreen_"), n, Text(".dds")),
+             JoinTexts(skins, Text("Base\\"), c, Text("LoadScreen.dds")));
+
+  // 10. The marker files.
+  const Bytes banner = SkinMarkerBanner();
+  WriteWholeFile(build.work_folder + "DATA\\Skin.txt", banner);
+  WriteWholeFile(JoinTexts(build.work_folder, Text("DATA\\Characters\\"), c, Text("\\Skin.txt")),
+                 banner);
+
+  // An interrupt from outside a window may arrive at any time.
+  if (window.QuitRequested()) return ClickOutcome::kCancelled;
+
+  // 11. Add the work folder to the pack, progress in the caption.
+  Text report;
+  SetProgressWindow(&window);
+  const bool failed =
+      CompressToArchive(pack_path, build.work_folder, std::nullopt, kPackLevel, std::nullopt,
+                        kPackMethodDeflate, std::nullopt, OnArchiverProgress, &report);
+  SetProgressWindow(nullptr);
+  const ClickOutcome outcome = failed ? ClickOutcome::kPackNotMade : ClickOutcome::kPackMade;
+  if (window.QuitRequested()) return outcome;
+
+  // 12, 13. The closing message, then the button again.
+  window.ShowMessage(failed ? PackNotMadeMessage(report)
+                            : TimeUsedMessage(ElapsedMilliseconds(start_ticks, UptimeMs())));
+  window.EnableMakePackButton(true);
+  return outcome;
+}
+
+}  // namespace skinpack
