@@ -1,0 +1,17 @@
+// <windows.h> for the seam. Its ANSI/wide name macros would rename the seam's
+// own functions (platform::DeleteFile would become DeleteFileW), so they are
+// undone here; the seam calls the wide functions by their explicit names.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#undef CreateDirectory
+#undef DeleteFile
+#undef RemoveDirectory
+#undef SetCurrentDirectory
