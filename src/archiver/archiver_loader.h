@@ -1,0 +1,44 @@
+// Finds the archiver library beside the program and runs one command line
+// through its three entry points.
+#pragma once
+
+#include "app/text.h"
+#include "archiver/archiver_api.h"
+
+namespace skinpack {
+
+#if defined(_WIN32)
+inline constexpr char kArchiverLibraryFileName[] = "Lzma.dll";
+inline constexpr char kPathSeparator[] = "\\";
+#else
+inline constexpr char kArchiverLibraryFileName[] = "Lzma.so";
+inline constexpr char kPathSeparator[] = "/";
+#endif
+
+struct ArchiverEntryPoints {
+  SevenZipSetOwnerWindowExFunction set_owner_window = nullptr;
+  SevenZipFunction seven_zip = nullptr;
+  SevenZipClearOwnerWindowFunction clear_owner_window = nullptr;
+};
+
+// The library file beside the program: RunDirectory() + separator + name.
+Text ArchiverLibraryPath();
+
+// The entry points, loaded at the first call. Null while the library or one
+// of its entry points is missing; a later call tries again.
+const ArchiverEntryPoints* ArchiverLibrary();
+
+// Runs one operation: SevenZipSetOwnerWindowEx(0, progress), SevenZip with a
+// fresh 32,768-byte zero buffer, SevenZipClearOwnerWindow(). Returns the
+// buffer. Without a usable library no call is made and the buffer holds a
+// short report saying why, without the success line.
+Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress);
+
+// Tests: use these entry points in place of the library (null: back to the
+// library file). The pointer must stay valid while it is installed.
+void UseArchiverEntryPointsForTesting(const ArchiverEntryPoints* entry_points);
+// Tests: forget a loaded library and load the next one from this path (empty:
+// the file beside the program again).
+void UseArchiverLibraryFileForTesting(const Text& path);
+
+}  // namespace skinpack
