@@ -5,7 +5,8 @@ set -euo pipefail
 
 native_packages=(
   build-essential cmake ninja-build pkg-config clang
-  libzip-dev libdeflate-dev zlib1g-dev libgtest-dev googletest
+  # libzip-dev's CMake package insists on the zip tools being installed.
+  libzip-dev zipcmp zipmerge ziptool libdeflate-dev zlib1g-dev libgtest-dev googletest
   7zip zip unzip python3 time
   libgtk-3-dev xvfb xauth xdotool x11-utils imagemagick fonts-wqy-microhei locales
 )
