@@ -1,0 +1,204 @@
+#include "builder/make_skin_pack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+#include "app/messages.h"
+#include "app/window_handlers.h"
+#include "platform/platform.h"
+#include "support/program_support.h"
+#include "support/test_support.h"
+
+namespace skinpack {
+namespace {
+
+using testing::Gbk;
+using testing::RecordingWindow;
+using testing::ScratchFolder;
+
+TEST(TimeUsedMessageTest, WritesSecondsAsToTextDoesAndSurvivesACounterWrap) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    std::int32_t start;
+    std::int32_t end;
+    std::uint32_t elapsed;
+    const char* message_utf8;
+  } cases[] = {
+      {1000, 13345, 12345, "使用时间 12.345秒"},
+      {0, 2000, 2000, "使用时间 2秒"},
+      {5, 5, 0, "使用时间 0秒"},
+      {-1, 1999, 2000, "使用时间 2秒"},                 // past 0xFFFFFFFF
+      {kMax - 499, kMin + 1500, 2000, "使用时间 2秒"},  // past the sign change
+      {kMax, kMin, 1, "使用时间 0.001秒"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " -> " + std::to_string(c.end));
+    EXPECT_EQ(ElapsedMilliseconds(c.start, c.end), c.elapsed);
+    EXPECT_EQ(TimeUsedMessage(ElapsedMilliseconds(c.start, c.end)), Gbk(c.message_utf8));
+  }
+}
+
+TEST(PackNotMadeMessageTest, SaysThePackWasNotMadeAndWhy) {
+  const Text report =
+      "\r\n7-Zip-like archiver\r\n\r\nScanning\r\nERROR: cannot open archive "
+      "/x/Game/skinbase.zip: not a zip archive\r\n\r\nFiles: 0\r\n";
+  EXPECT_EQ(PackNotMadeMessage(report),
+            Text(messages::kPackNotMadePrefix) +
+                "\nERROR: cannot open archive /x/Game/skinbase.zip: not a zip archive");
+  // Without an error line the report's lines are the reason, a few at most.
+  Text listing;
+  for (int i = 0; i < 50; ++i) listing += "line " + std::to_string(i) + "\r\n";
+  const Text message = PackNotMadeMessage(listing);
+  EXPECT_EQ(message.rfind(messages::kPackNotMadePrefix, 0), 0u);
+  EXPECT_NE(message.find("line 0"), Text::npos);
+  EXPECT_EQ(message.find("line 49"), Text::npos);
+  EXPECT_EQ(PackNotMadeMessage(""), messages::kPackNotMadePrefix);
+}
+
+#if !defined(_WIN32)
+// Builds on a fresh demo install with the real archiver library; the work
+// folder goes under a scratch temp folder.
+class PackBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install = testing::MakeDemoInstall(testing::Native(scratch / "demo"));
+    ASSERT_FALSE(install.empty());
+    game_folder = testing::FromNative(install);
+    temp = scratch / "tmp\\";
+    ASSERT_TRUE(testing::MakeFolders(temp));
+    const char* saved = std::getenv("TMPDIR");
+    had_tmpdir = saved != nullptr;
+    if (saved) saved_tmpdir = saved;
+    setenv("TMPDIR", testing::Native(temp).c_str(), 1);
+    window.Type(ControlRole::kGameFolderEdit, game_folder);
+    OnWindowCreated(state, window);
+    window.calls.clear();
+  }
+  void TearDown() override {
+    if (had_tmpdir) {
+      setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+
+  ClickOutcome Click(const char* champion, const char* skin_number) {
+    window.Type(ControlRole::kChampionEdit, champion);
+    window.Type(ControlRole::kSkinNumberEdit, skin_number);
+    return OnMakePackClicked(state, window);
+  }
+  Text WorkFolder(const Text& relative) const { return temp + "Characterskin\\" + relative; }
+  bool IsFolder(const Text& path) const {
+    return platform::Inspect(path) == platform::EntryKind::kDirectory;
+  }
+  std::string PackNative() const { return install + "Game/skinbase.zip"; }
+  Text Pack() const { return game_folder + "Game\\skinbase.zip"; }
+
+  ScratchFolder scratch;
+  std::string install;
+  Text game_folder;
+  Text temp;
+  bool had_tmpdir = false;
+  std::string saved_tmpdir;
+  ProgramState state;
+  RecordingWindow window;
+};
+
+TEST_F(PackBuildTest, ButtonIsOffFromTheStartUntilTheTimeMessageIsClosed) {
+  ASSERT_EQ(Click("Jinx", "1"), ClickOutcome::kPackMade);
+  const auto& calls = window.calls;
+  ASSERT_GE(calls.size(), 5u);
+  EXPECT_EQ(calls.front(), "label " + Gbk("黑帮狂花 金克丝"));
+  EXPECT_EQ(calls[1], "button off");
+  EXPECT_EQ(calls.back(), "button on");
+  const Text time_message = calls[calls.size() - 2];
+  EXPECT_EQ(time_message.rfind("message " + Gbk("使用时间 "), 0), 0u) << time_message;
+  EXPECT_EQ(TextRight(time_message, 2), Gbk("秒"));
+
+  // The caption shows the percentage while packing and is emptied at the end.
+  const std::vector<Text> captions = window.Calls("caption ");
+  ASSERT_GE(captions.size(), 2u);
+  EXPECT_EQ(captions.back(), "caption ");
+  for (std::size_t i = 0; i + 1 < captions.size(); ++i) {
+    EXPECT_EQ(captions[i].rfind("caption " + Gbk("打包中 "), 0), 0u) << captions[i];
+    EXPECT_EQ(captions[i].back(), '%');
+  }
+  EXPECT_LT(window.IndexOf("button off"), window.IndexOf("caption "));
+  EXPECT_LT(window.IndexOf("caption "), window.IndexOf("message "));
+  // The listing let events run once for each of the four particle files.
+  EXPECT_EQ(window.Calls("events").size(), 4u);
+  EXPECT_EQ(state.LoopCounter, 5);
+
+  // The work folder stays, filled, with the skin under its base name.
+  EXPECT_TRUE(IsFolder(WorkFolder("DATA\\Characters\\Jinx\\Skins\\Base\\Particles")));
+  EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Characters\\Jinx\\Skins\\Skin01")));
+  EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Characters\\Jinx\\Skins\\Base\\Animations")));
+  EXPECT_FALSE(testing::ZipEntries(PackNative()).empty());
+}
+
+TEST_F(PackBuildTest, ReadsTheHintsOfTheBuildsGameFolder) {
+  // The window started on another folder; the build is on the demo install.
+  ProgramState started_elsewhere;
+  RecordingWindow other;
+  OnWindowCreated(started_elsewhere, other);
+  ASSERT_EQ(started_elsewhere.SkinsHintText, "");
+  other.Type(ControlRole::kGameFolderEdit, game_folder);
+  other.Type(ControlRole::kChampionEdit, "Zyra");
+  ASSERT_EQ(OnMakePackClicked(started_elsewhere, other), ClickOutcome::kPackMade);
+  EXPECT_EQ(started_elsewhere.HintsGameFolder, game_folder);
+  const auto entries = testing::ZipEntries(PackNative());
+  // Only the hints name CharacterSkins3.zip for Zyra.
+  EXPECT_NE(
+      std::find(entries.begin(), entries.end(), "DATA/Characters/Zyra/Skins/Base/Zyra_Skin01.skn"),
+      entries.end());
+}
+
+TEST_F(PackBuildTest, SkinMissingFromEveryArchiveLeavesThePackAlone) {
+  ASSERT_TRUE(testing::WriteTestFile(Pack(), "an earlier pack"));
+  // Garen has six skins in the table, none in the demo's archives.
+  EXPECT_EQ(Click("Garen", "1"), ClickOutcome::kSkinFilesNotFound);
+  EXPECT_EQ(window.calls,
+            (std::vector<Text>{"label " + Gbk("战神阿瑞斯 盖伦"), "button off",
+                               Text("message ") + messages::kSkinFilesNotFound, "button on"}));
+  EXPECT_EQ(testing::ReadTestFile(Pack()), "an earlier pack");
+}
+
+TEST_F(PackBuildTest, FailedCompressionSaysSoAndKeepsTheOldPack) {
+  ASSERT_TRUE(testing::WriteTestFile(Pack(), "not a zip archive"));
+  EXPECT_EQ(Click("Jinx", "1"), ClickOutcome::kPackNotMade);
+  const std::vector<Text> messages = window.Calls("message ");
+  ASSERT_EQ(messages.size(), 1u);
+  const Text prefix = Text("message ") + messages::kPackNotMadePrefix;
+  EXPECT_EQ(messages[0].rfind(prefix, 0), 0u) << messages[0];
+  EXPECT_GT(messages[0].size(), prefix.size() + 1) << "the archiver's reason is missing";
+  EXPECT_EQ(window.calls.back(), "button on");
+  EXPECT_EQ(testing::ReadTestFile(Pack()), "not a zip archive");
+}
+
+TEST_F(PackBuildTest, WindowClosedDuringTheBuildEndsItWithoutThePack) {
+  window.on_events = [](RecordingWindow& w) { w.quit_requested = true; };
+  EXPECT_EQ(Click("Jinx", "1"), ClickOutcome::kCancelled);
+  EXPECT_EQ(window.Calls("events").size(), 1u);
+  EXPECT_TRUE(window.Calls("message").empty());
+  EXPECT_TRUE(window.Calls("caption").empty());
+  EXPECT_EQ(window.calls.back(), "events");  // nothing spoke to the window after
+  EXPECT_EQ(platform::Inspect(Pack()), platform::EntryKind::kMissing);
+}
+
+TEST_F(PackBuildTest, WithoutTheSwitchParticlesAndSoundsStayOut) {
+  EXPECT_EQ(MakeSkinPack(state, window, "Jinx", "1", game_folder, Pack()), ClickOutcome::kPackMade);
+  EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Characters\\Jinx\\Skins\\Base\\Particles")));
+  EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Sounds")));
+  EXPECT_TRUE(window.Calls("events").empty());
+  // The archive scan was the only counted loop.
+  EXPECT_EQ(state.LoopCounter, 6);
+}
+
+#endif
+
+}  // namespace
+}  // namespace skinpack

@@ -1,0 +1,343 @@
+// End-to-end: skinpack-cli on a fresh demo game install, packs read back with
+// unzip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_support.h"
+#include "support/test_support.h"
+
+#if !defined(_WIN32)
+namespace skinpack {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandResult;
+using testing::RunShell;
+using testing::ShellQuote;
+using testing::ZipEntries;
+using testing::ZipEntry;
+
+constexpr char kJinx[] = "DATA/Characters/Jinx/Skins/Base/";
+constexpr char kJinxSfx[] = "DATA/Sounds/Wwise/SFX/Characters/Jinx/Skins/Base/";
+constexpr char kJinxVo[] = "DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/Skins/Base/";
+
+// Every file under a folder with its size and content, by relative path.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    if (entry.is_directory()) {
+      files[relative + "/"] = "";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    files[relative] = content.str();
+  }
+  return files;
+}
+
+std::vector<std::string> FilesOnly(const std::vector<std::string>& entries) {
+  std::vector<std::string> files;
+  for (const std::string& entry : entries) {
+    if (!entry.empty() && entry.back() != '/') files.push_back(entry);
+  }
+  return files;
+}
+
+bool Has(const std::vector<std::string>& entries, const std::string& name) {
+  return std::find(entries.begin(), entries.end(), name) != entries.end();
+}
+
+// The first line every demo file starts with: where it came from.
+std::string Origin(const std::string& content) {
+  const std::size_t end = content.find('\n');
+  return content.substr(0, end == std::string::npos ? content.size() : end);
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::path(testing::Native(scratch.path()));
+    install = testing::MakeDemoInstall((root / "demo").string());
+    ASSERT_FALSE(install.empty());
+    fs::create_directories(root / "tmp");
+    fs::create_directories(root / "home");
+  }
+
+  // Runs the program in `cwd` (default: the scratch folder) with its own
+  // TMPDIR and HOME.
+  CommandResult Run(const std::vector<std::string>& arguments, const std::string& cwd = "",
+                    const std::string& environment = "") {
+    std::string command = "cd " + ShellQuote(cwd.empty() ? root.string() : cwd) +
+                          " && env TMPDIR=" + ShellQuote((root / "tmp").string()) +
+                          " HOME=" + ShellQuote((root / "home").string()) + " " + environment +
+                          " " + ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
+    for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
+    return RunShell(command + " </dev/null");
+  }
+  CommandResult Build(const std::string& champion, const std::string& skin) {
+    return Run({"--game-folder", install, "--champion", champion, "--skin", skin});
+  }
+  std::string Pack() const { return install + "Game/skinbase.zip"; }
+  std::string Content(const std::string& entry) const { return ZipEntry(Pack(), entry); }
+
+  testing::ScratchFolder scratch;
+  fs::path root;
+  std::string install;
+};
+
+TEST_F(CliTest, JinxOwnArchiveRouteWithCompanionParticlesAndSounds) {
+  const CommandResult result = Build("Jinx", "1");
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("黑帮狂花 金克丝\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("使用时间 "), std::string::npos) << result.output;
+  // Output is not a terminal: the caption's percentage comes as plain lines.
+  EXPECT_NE(result.output.find("打包中 "), std::string::npos) << result.output;
+
+  const std::string j = kJinx;
+  const std::string mine = "DATA/Characters/JinxMine/Skins/Base/";
+  const std::vector<std::string> expected = {
+      "DATA/Characters/Jinx/Skin.txt",
+      j + "Base.inibin",
+      j + "JinxLoadScreen.dds",
+      j + "Jinx_Skin01.skl",
+      j + "Jinx_Skin01.skn",
+      j + "Jinx_Skin01_TX_CM.dds",
+      j + "Jinx_Skin01_Zap.dds",
+      j + "Particles/Jinx_Base_Q_Mis.troybin",
+      j + "Particles/Jinx_Base_R_Tar.troybin",
+      j + "Particles/Jinx_Skin01_Q_Glow.dds",
+      j + "Particles/Jinx_base_recall_start_sound.troybin",
+      j + "Particles/jinx_skin01_w_beam.troybin",
+      mine + "Base.inibin",
+      mine + "JinxMine_Skin01.skl",
+      mine + "JinxMine_Skin01.skn",
+      mine + "JinxMine_Skin01_TX_CM.dds",
+      mine + "JinxMine_Skin01_Trap.skn",
+      "DATA/Skin.txt",
+      std::string(kJinxSfx) + "Jinx_Base_SFX_audio.bnk",
+      std::string(kJinxSfx) + "Jinx_Base_SFX_events.bnk",
+      std::string(kJinxVo) + "Jinx_Base_VO_audio.bnk",
+      std::string(kJinxVo) + "Jinx_Base_VO_audio.wpk",
+      std::string(kJinxVo) + "Jinx_Base_VO_events.bnk",
+  };
+  std::vector<std::string> sorted_expected = expected;
+  std::sort(sorted_expected.begin(), sorted_expected.end());
+  EXPECT_EQ(FilesOnly(ZipEntries(Pack())), sorted_expected);
+
+  // Each file came from the archive the route names, under its skin name.
+  const std::string skin01 = "DATA/Characters/Jinx/Skins/Skin01/";
+  EXPECT_EQ(Origin(Content(j + "Base.inibin")),
+            "skinpack demo Characters.zip:" + skin01 + "Skin01.inibin");
+  EXPECT_EQ(Origin(Content(j + "JinxLoadScreen.dds")),
+            "skinpack demo Characters.zip:" + skin01 + "Jinxloadscreen_1.dds");
+  EXPECT_EQ(Origin(Content(j + "Jinx_Skin01.skn")),
+            "skinpack demo Jinx.zip:" + skin01 + "Jinx_Skin01.skn");
+  EXPECT_EQ(Origin(Content(j + "Particles/Jinx_Base_Q_Mis.troybin")),
+            "skinpack demo Jinx.zip:" + skin01 + "Particles/Jinx_Skin01_Q_Mis.troybin");
+  EXPECT_EQ(
+      Origin(Content(j + "Particles/Jinx_base_recall_start_sound.troybin")),
+      "skinpack demo Jinx.zip:" + skin01 + "Particles/Jinx_skin01_recall_start_sound.troybin");
+  EXPECT_EQ(Origin(Content(mine + "JinxMine_Skin01_Trap.skn")),
+            "skinpack demo CharacterSkins2.zip:DATA/Characters/JinxMine/Skins/Skin01/"
+            "JinxMine_Skin01_Trap.skn");
+  EXPECT_EQ(Origin(Content(mine + "JinxMine_Skin01_TX_CM.dds")),
+            "skinpack demo CharacterTextures1.zip:DATA/Characters/JinxMine/Skins/Skin01/"
+            "JinxMine_Skin01_TX_CM.dds");
+  EXPECT_EQ(Origin(Content(std::string(kJinxVo) + "Jinx_Base_VO_audio.wpk")),
+            "skinpack demo loose:Game/DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/Skins/"
+            "Skin01/Jinx_Skin01_VO_audio.wpk");
+  const std::string banner = Content("DATA/Skin.txt");
+  EXPECT_EQ(banner.size(), 69u);
+  EXPECT_EQ(banner.substr(67), ")!");
+  EXPECT_EQ(Content("DATA/Characters/Jinx/Skin.txt"), banner);
+  // A whole file, not just its first line.
+  std::ifstream loose(install +
+                          "Game/DATA/Sounds/Wwise/SFX/Characters/Jinx/Skins/Skin01/"
+                          "Jinx_Skin01_SFX_audio.bnk",
+                      std::ios::binary);
+  std::ostringstream loose_content;
+  loose_content << loose.rdbuf();
+  EXPECT_EQ(Content(std::string(kJinxSfx) + "Jinx_Base_SFX_audio.bnk"), loose_content.str());
+
+  // The work folder is left filled.
+  const fs::path work = root / "tmp" / "Characterskin";
+  EXPECT_TRUE(fs::is_directory(work / "DATA/Characters/Jinx/Skins/Base/Particles"));
+  EXPECT_TRUE(fs::is_regular_file(work / "DATA/Skin.txt"));
+}
+
+TEST_F(CliTest, SecondBuildAddsToThePack) {
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  const CommandResult second = Build("Jinx", "2");
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_NE(second.output.find("神龙烈焰 金克丝"), std::string::npos);
+  const auto entries = FilesOnly(ZipEntries(Pack()));
+  // Same names are replaced by skin 2's files; skin 1's other files stay.
+  EXPECT_EQ(Origin(Content(std::string(kJinx) + "Base.inibin")),
+            "skinpack demo Characters.zip:DATA/Characters/Jinx/Skins/Skin02/Skin02.inibin");
+  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01.skn"));
+  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin02.skn"));
+  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01_Zap.dds"));
+  // The second build started from an empty work folder.
+  EXPECT_FALSE(
+      fs::exists(root / "tmp/Characterskin/DATA/Characters/Jinx/Skins/Base" / "Jinx_Skin01.skn"));
+}
+
+TEST_F(CliTest, ZyraTakesTheHintedNumberedArchives) {
+  const CommandResult result = Build("Zyra", "1");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::string z = "DATA/Characters/Zyra/Skins/Base/";
+  const auto entries = FilesOnly(ZipEntries(Pack()));
+  EXPECT_EQ(Origin(Content(z + "Zyra_Skin01.skn")),
+            "skinpack demo CharacterSkins3.zip:DATA/Characters/Zyra/Skins/Skin01/Zyra_Skin01.skn");
+  EXPECT_EQ(Origin(Content(z + "Zyra_Skin01_TX_CM.dds")),
+            "skinpack demo CharacterTextures2.zip:DATA/Characters/Zyra/Skins/Skin01/"
+            "Zyra_Skin01_TX_CM.dds");
+  EXPECT_TRUE(Has(entries, z + "Particles/Zyra_Base_E_Seed.troybin"));
+  EXPECT_TRUE(Has(entries, z + "Base.inibin"));
+  EXPECT_TRUE(Has(entries, z + "ZyraLoadScreen.dds"));
+  EXPECT_TRUE(Has(entries,
+                  "DATA/Sounds/Wwise/SFX/Characters/Zyra/Skins/Base/"
+                  "Zyra_Base_SFX_events.bnk"));
+  // No companion, no VO banks in the game.
+  for (const std::string& entry : entries) {
+    EXPECT_TRUE(entry.rfind("DATA/Characters/Zyra/", 0) == 0 ||
+                entry.rfind("DATA/Sounds/Wwise/SFX/", 0) == 0 || entry == "DATA/Skin.txt")
+        << entry;
+  }
+}
+
+TEST_F(CliTest, AnnieWithCompanionAndAnEventsBankWithoutItsAudioBank) {
+  const CommandResult result = Build("Annie", "1");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const auto entries = FilesOnly(ZipEntries(Pack()));
+  const std::string tibbers = "DATA/Characters/AnnieTibbers/Skins/Base/";
+  EXPECT_EQ(Origin(Content(tibbers + "AnnieTibbers_Skin01.skn")),
+            "skinpack demo CharacterSkins1.zip:DATA/Characters/AnnieTibbers/Skins/Skin01/"
+            "AnnieTibbers_Skin01.skn");
+  EXPECT_EQ(Origin(Content(tibbers + "AnnieTibbers_Skin01_TX_CM.dds")),
+            "skinpack demo CharacterTextures.zip:DATA/Characters/AnnieTibbers/Skins/Skin01/"
+            "AnnieTibbers_Skin01_TX_CM.dds");
+  EXPECT_TRUE(Has(entries, tibbers + "Base.inibin"));
+  EXPECT_EQ(Origin(Content("DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn")),
+            "skinpack demo CharacterSkins.zip:DATA/Characters/Annie/Skins/Skin01/"
+            "Annie_Skin01.skn");
+  // The SFX audio bank is missing: its events bank is not copied either.
+  for (const std::string& entry : entries) {
+    EXPECT_EQ(entry.find("/SFX/"), std::string::npos) << entry;
+  }
+  EXPECT_TRUE(Has(entries,
+                  "DATA/Sounds/Wwise/VO/zh_CN/Characters/Annie/Skins/Base/"
+                  "Annie_Base_VO_audio.wpk"));
+}
+
+TEST_F(CliTest, RammusCompanionValueIsOneNameWithItsComma) {
+  const CommandResult result = Build("Rammus", "1");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const auto entries = FilesOnly(ZipEntries(Pack()));
+  EXPECT_TRUE(Has(entries, "DATA/Characters/Rammus/Skins/Base/Rammus_Skin01.skn"));
+  EXPECT_TRUE(Has(entries, "DATA/Characters/Rammus/Skins/Base/Base.inibin"));
+  // No unit is named "RammusDBC,RammusPB", so neither unit's files come along.
+  for (const std::string& entry : entries) {
+    EXPECT_EQ(entry.find("RammusDBC"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("RammusPB"), std::string::npos) << entry;
+  }
+}
+
+TEST_F(CliTest, WithoutAHintsFileEveryChampionMapsToTheUnnumberedArchives) {
+  fs::remove(install + "Game/ZipContentsHints.txt");
+  const CommandResult result = Build("Zyra", "1");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const auto entries = FilesOnly(ZipEntries(Pack()));
+  // CharacterSkins.zip and CharacterTextures.zip hold nothing of Zyra; the
+  // main archive still gives the inibin and the loading screen.
+  EXPECT_FALSE(Has(entries, "DATA/Characters/Zyra/Skins/Base/Zyra_Skin01.skn"));
+  EXPECT_TRUE(Has(entries, "DATA/Characters/Zyra/Skins/Base/Base.inibin"));
+}
+
+TEST_F(CliTest, ExitStatusesAndTheirMessages) {
+  std::string without_separator = install;
+  without_separator.pop_back();
+  fs::copy_file(install + "Game/Characters.zip", root / "tmp" / "unrelated.zip");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* output;
+  } cases[] = {
+      {{"--game-folder", without_separator, "--champion", "Jinx"}, 1, "路径错误"},
+      {{"--game-folder", (root / "nowhere/").string()}, 1, "路径错误"},
+      {{"--game-folder", install, "--skin", "3"}, 2, "别逗 没这个皮肤"},
+      {{"--game-folder", install, "--champion", "jinx"}, 2, "别逗 没这个皮肤"},
+      {{"--game-folder", install, "--champion", "Garen"},
+       3,
+       "游戏压缩包里没有找到这个皮肤的文件，皮肤包未制作"},
+      {{"--bogus"}, 64, "Usage: skinpack-cli"},
+      {{"--skin"}, 64, "--skin needs a value"},
+      {{"--help"}, 0, "--game-folder TEXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.output;
+    EXPECT_NE(result.output.find(c.output), std::string::npos) << result.output;
+  }
+  EXPECT_FALSE(fs::exists(Pack()));
+}
+
+TEST_F(CliTest, FailedCompressionExitsThreeAndKeepsTheOldPack) {
+  { std::ofstream(Pack()) << "not a zip archive"; }
+  const CommandResult result = Build("Jinx", "1");
+  EXPECT_EQ(result.status, 3) << result.output;
+  EXPECT_NE(result.output.find("打包失败，皮肤包未制作："), std::string::npos) << result.output;
+  std::ifstream in(Pack());
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "not a zip archive");
+}
+
+TEST_F(CliTest, WritesNothingOutsideTheWorkFolderAndThePack) {
+  const auto game_before = Snapshot(install);
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  auto game_after = Snapshot(install);
+  ASSERT_EQ(game_after.erase("Game/skinbase.zip"), 1u);
+  EXPECT_TRUE(game_before == game_after) << "the game folder changed";
+  EXPECT_TRUE(Snapshot(root / "home").empty());
+  std::set<std::string> top;
+  for (const auto& entry : fs::directory_iterator(root / "tmp")) {
+    top.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(top, (std::set<std::string>{"Characterskin"}));
+}
+
+TEST_F(CliTest, RelativeGameFolderIsTakenFromWhereTheCommandStarted) {
+  const CommandResult result = Run({"--game-folder", "英雄联盟/"}, (root / "demo").string());
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(fs::exists(Pack()));
+}
+
+TEST_F(CliTest, DefaultGameFolderUnderWine) {
+  // E:\Program Files\英雄联盟\ through the drive mapping of a Wine prefix.
+  const fs::path drive = root / "drive_e";
+  fs::create_directories(drive / "Program Files");
+  fs::rename(fs::path(install), drive / "Program Files" / "英雄联盟");
+  fs::create_directories(root / "wine" / "dosdevices");
+  fs::create_directory_symlink(drive, root / "wine" / "dosdevices" / "e:");
+  const CommandResult result = Run({}, "", "WINEPREFIX=" + ShellQuote((root / "wine").string()));
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(fs::exists(drive / "Program Files" / "英雄联盟" / "Game" / "skinbase.zip"));
+}
+
+}  // namespace
+}  // namespace skinpack
+#endif
