@@ -3,7 +3,11 @@
 // directory. Failures show only in the result.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "app/text.h"
 
@@ -36,7 +40,9 @@ void CloseFind(FindHandle& handle);
 // A file open for reading, or none (0 in the old terms).
 struct FileHandle {
   std::unique_ptr<platform::File> file;
-  bool at_end = false;  // a zero or Ctrl-Z byte ended the readable text
+  bool at_end = false;           // a zero or Ctrl-Z byte ended the readable text
+  std::string buffer;            // bytes read ahead from the file
+  std::size_t buffer_start = 0;  // the first of them not yet handed out
   FileHandle();
   ~FileHandle();
   FileHandle(FileHandle&&) noexcept;
