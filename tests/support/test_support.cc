@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <atomic>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -9,25 +10,14 @@
 namespace skinpack::testing {
 namespace {
 
-// Removes a tree completely (dot files too), never following a link.
+// Removes a tree completely, dot files and names GBK cannot spell included,
+// through the native path; remove_all never follows a link.
 void RemoveEverything(const Text& folder) {
-  platform::FoundEntry entry;
-  auto search = platform::FindFirst(folder + "\\*", &entry);
-  if (search) {
-    do {
-      if (entry.name == "." || entry.name == "..") continue;
-      const Text child = folder + "\\" + entry.name;
-      if (entry.is_directory && !entry.is_link) {
-        RemoveEverything(child);
-      } else if (entry.is_directory) {
-        platform::RemoveDirectory(child);
-      } else {
-        platform::DeleteFile(child);
-      }
-    } while (search->Next(&entry));
-  }
-  search.reset();
-  platform::RemoveDirectory(folder);
+  const std::string native = platform::NativePath(folder);
+  if (native.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(std::u8string(native.begin(), native.end())),
+                              ignored);
 }
 
 }  // namespace
