@@ -1,0 +1,36 @@
+#include "archiver/library/archiver.h"
+
+#include <new>
+#include <variant>
+
+#include "archiver/library/command_line.h"
+#include "archiver/library/commands.h"
+#include "archiver/library/progress.h"
+#include "archiver/library/report.h"
+
+namespace archiver {
+
+Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback callback,
+                       void* window, std::size_t report_capacity) {
+  Report report(report_capacity);
+  auto parsed = ParseCommandLine(command_line);
+  if (auto* error = std::get_if<CommandLineError>(&parsed)) {
+    report.Heading("Command Line Error:");
+    report.Error(error->message);
+    return {kCommandLineError, report.Render()};
+  }
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  Progress progress(callback, window, line.archive);
+  int code;
+  try {
+    code = line.command == Command::kExtract ? RunExtract(line, progress, report)
+                                             : RunAdd(line, progress, report);
+  } catch (const std::bad_alloc&) {
+    report.Error("Not enough memory");
+    code = kOutOfMemory;
+  }
+  progress.Finish();
+  return {code, report.Render()};
+}
+
+}  // namespace archiver

@@ -1,0 +1,413 @@
+// a: creates or updates a zip archive. libzip writes the new archive into a
+// temporary file beside the old one and renames it over the old one only when
+// it is complete, so a failure at any point leaves the old archive as it was;
+// entries that are kept are copied byte for byte. Files are deflated on every
+// core with libdeflate ahead of the writer, and handed to libzip as data that
+// is already deflated (its method, sizes and CRC known), which libzip then
+// copies without compressing it again.
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archiver/library/commands.h"
+#include "archiver/library/deflate_pipeline.h"
+#include "archiver/library/gbk_path.h"
+#include "archiver/library/source_scan.h"
+#include "archiver/library/zip_names.h"
+#include "platform/platform.h"
+
+namespace archiver {
+namespace {
+
+// Files up to this size are deflated whole by the workers; larger ones are
+// streamed through libzip's own (zlib) deflate, so no file is ever held whole.
+constexpr std::uint64_t kWholeFileLimit = 4u << 20;
+// Bytes the workers may hold at once: files being deflated and results the
+// writer has not taken yet.
+constexpr std::uint64_t kPipelineBudget = 24u << 20;
+
+// -mx1..9 as libdeflate levels (1 to 12). The low levels stay fast; from -mx7
+// on they reach libdeflate's slow, tight levels, as 7-Zip's own do.
+constexpr int kLibdeflateLevels[10] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 12};
+
+// Unix permissions in the high half of the external attributes (rw-r--r--
+// files, rwxr-xr-x folders), the DOS folder bit in the low half.
+constexpr zip_uint32_t kFileAttributes = 0100644u << 16;
+
+struct ZipDiscarder {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+// State shared by the data sources of one run; every libzip call, and so
+// every source callback, runs on the caller's thread.
+struct AddContext {
+  DeflatePipeline* pipeline = nullptr;
+  Progress* progress = nullptr;
+  std::string first_error;  // the first failure a source met, for the report
+
+  void Fail(const std::string& message) {
+    if (first_error.empty()) first_error = message;
+  }
+};
+
+// The common part of both sources: the commands every source answers.
+class DataSource {
+ public:
+  explicit DataSource(AddContext& context) : context_(context) { zip_error_init(&error_); }
+  virtual ~DataSource() { zip_error_fini(&error_); }
+
+  static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
+    auto* source = static_cast<DataSource*>(userdata);
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        return source->Open() ? 0 : -1;
+      case ZIP_SOURCE_READ:
+        if (source->context_.progress->cancelled()) return source->SetError(ZIP_ER_CANCELLED, "");
+        return source->Read(static_cast<std::uint8_t*>(data), length);
+      case ZIP_SOURCE_CLOSE:
+        source->Close();
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) return source->SetError(ZIP_ER_INVAL, "");
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        if (!source->Stat(*stat)) return -1;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error_, data, length);
+      case ZIP_SOURCE_FREE:
+        delete source;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      default:
+        return source->SetError(ZIP_ER_OPNOTSUPP, "");
+    }
+  }
+
+ protected:
+  virtual bool Open() = 0;
+  virtual zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) = 0;
+  virtual void Close() = 0;
+  virtual bool Stat(zip_stat_t& stat) = 0;
+
+  // Records the failure for libzip and the report; returns -1 for libzip.
+  zip_int64_t SetError(int code, const std::string& message) {
+    zip_error_set(&error_, code, 0);
+    if (!message.empty()) context_.Fail(message);
+    return -1;
+  }
+
+  AddContext& context_;
+
+ private:
+  zip_error_t error_;
+};
+
+// A file the workers deflate: libzip receives the deflated bytes.
+class DeflatedSource : public DataSource {
+ public:
+  DeflatedSource(AddContext& context, std::size_t job) : DataSource(context), job_(job) {}
+
+ protected:
+  bool Open() override {
+    result_ = &context_.pipeline->Wait(job_);
+    if (!result_->ok) {
+      SetError(ZIP_ER_READ, result_->error);
+      return false;
+    }
+    offset_ = 0;
+    return true;
+  }
+  zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) override {
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(length), result_->deflated.size() - offset_);
+    std::copy_n(result_->deflated.data() + offset_, n, data);
+    offset_ += n;
+    return static_cast<zip_int64_t>(n);
+  }
+  void Close() override { context_.pipeline->Release(job_); }
+  bool Stat(zip_stat_t& stat) override {
+    const DeflatePipeline::Result& result = context_.pipeline->Wait(job_);
+    if (!result.ok) {
+      SetError(ZIP_ER_READ, result.error);
+      return false;
+    }
+    if (!sizes_known_) {
+      // Taken once: the deflated bytes are freed after they are written, and
+      // libzip asks again then.
+      comp_size_ = result.deflated.size();
+      sizes_known_ = true;
+    }
+    stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                 ZIP_STAT_ENCRYPTION_METHOD;
+    stat.size = result.size;
+    stat.comp_size = comp_size_;
+    stat.comp_method = ZIP_CM_DEFLATE;
+    stat.crc = result.crc;
+    stat.encryption_method = ZIP_EM_NONE;
+    return true;
+  }
+
+ private:
+  std::size_t job_;
+  const DeflatePipeline::Result* result_ = nullptr;
+  std::size_t offset_ = 0;
+  bool sizes_known_ = false;
+  std::uint64_t comp_size_ = 0;
+};
+
+// A file libzip stores or deflates itself, read here piece by piece.
+class FileSource : public DataSource {
+ public:
+  FileSource(AddContext& context, std::string path, std::uint64_t size)
+      : DataSource(context), path_(std::move(path)), size_(size) {}
+
+ protected:
+  bool Open() override {
+    file_ = platform::OpenForReading(path_, platform::ReadSharing::kDenyWriters);
+    if (!file_) {
+      SetError(ZIP_ER_OPEN, "Cannot open file: " + path_);
+      return false;
+    }
+    return true;
+  }
+  zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) override {
+    const std::int64_t n = file_->Read(data, static_cast<std::size_t>(length));
+    if (n < 0) return SetError(ZIP_ER_READ, "Cannot read file: " + path_);
+    return n;
+  }
+  void Close() override { file_.reset(); }
+  bool Stat(zip_stat_t& stat) override {
+    stat.valid = ZIP_STAT_SIZE;
+    stat.size = size_;
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::uint64_t size_;
+  std::unique_ptr<platform::File> file_;
+};
+
+// The key under which two entry names are the same entry, as on Windows:
+// either separator, ASCII letters in either case, no final separator.
+std::string NameKey(const std::string& gbk_name) {
+  return FoldCase(JoinPath(SplitPath(gbk_name), '/'));
+}
+
+bool HasZipExtension(const std::string& path) {
+  const std::vector<std::string> components = SplitPath(path);
+  if (components.empty()) return false;
+  const std::string name = FoldCase(components.back());
+  return name.size() > 4 && name.ends_with(".zip");
+}
+
+std::string ArchiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
+
+class Adder {
+ public:
+  Adder(const CommandLine& line, Progress& progress, Report& report)
+      : line_(line), progress_(progress), report_(report) {
+    context_.progress = &progress;
+  }
+
+  int Run() {
+    const bool exists = platform::Inspect(line_.archive) != platform::EntryKind::kMissing;
+    report_.Heading((exists ? "Updating archive: " : "Creating archive: ") + line_.archive);
+    if (!HasZipExtension(line_.archive)) {
+      report_.Error("Archive type not supported (only .zip archives can be written): " +
+                    line_.archive);
+      return kFatalError;
+    }
+    if (line_.password && !zip_encryption_method_supported(ZIP_EM_AES_256, 1)) {
+      report_.Error("AES-256 encryption is not available in this build");
+      return kFatalError;
+    }
+    if (platform::Inspect(line_.archive) == platform::EntryKind::kDirectory) {
+      report_.Error("A folder has the archive's name: " + line_.archive);
+      return kFatalError;
+    }
+
+    SourceScan scan = ScanSources(line_.names, line_.recursive);
+    if (!scan.error.empty()) {
+      report_.Error(scan.error);
+      return kFatalError;
+    }
+
+    int open_error = 0;
+    archive_.reset(zip_open(platform::NativePath(line_.archive).c_str(), exists ? 0 : ZIP_CREATE,
+                            &open_error));
+    if (!archive_) {
+      zip_error_t error;
+      zip_error_init_with_code(&error, open_error);
+      report_.Error("Cannot open the archive: " + line_.archive + " (" +
+                    zip_error_strerror(&error) + ")");
+      zip_error_fini(&error);
+      return kFatalError;
+    }
+
+    IndexExistingEntries();
+    if (!AddItems(scan.items)) return kFatalError;
+    return Write();
+  }
+
+ private:
+  void IndexExistingEntries() {
+    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+      existing_[NameKey(EntryNameAsGbk(archive_.get(), index))] = index;
+      zip_stat_t stat;
+      if (zip_stat_index(archive_.get(), index, 0, &stat) == 0 &&
+          (stat.valid & ZIP_STAT_COMP_SIZE)) {
+        total_ += stat.comp_size;  // copied as it is
+      }
+    }
+  }
+
+  // Registers every item with libzip; nothing is written yet.
+  bool AddItems(const std::vector<SourceItem>& items) {
+    const bool store = line_.level == 0 || line_.method == Method::kStore;
+    std::vector<DeflatePipeline::Input> jobs;
+    for (const SourceItem& item : items) {
+      const StoredName stored = NameForStoring(item.entry_name);
+      const auto existing = existing_.find(NameKey(item.entry_name));
+      if (item.is_directory) {
+        if (existing != existing_.end()) continue;  // the folder entry is there already
+        if (zip_dir_add(archive_.get(), stored.bytes.c_str(), stored.flags) < 0) {
+          return AddFailed(item);
+        }
+        ++folders_;
+        continue;
+      }
+      if (existing != existing_.end()) {
+        // Replaced: the old entry goes, the new one joins the end.
+        zip_stat_t stat;
+        if (zip_stat_index(archive_.get(), existing->second, 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_COMP_SIZE)) {
+          total_ -= std::min(total_, stat.comp_size);
+        }
+        if (zip_delete(archive_.get(), existing->second) != 0) return AddFailed(item);
+        existing_.erase(existing);
+      }
+
+      const bool deflate_here = !store && item.size > 0 && item.size <= kWholeFileLimit;
+      DataSource* source;
+      if (deflate_here) {
+        source = new DeflatedSource(context_, jobs.size());
+        jobs.push_back({item.path, item.size});
+      } else {
+        source = new FileSource(context_, item.path, item.size);
+      }
+      zip_source_t* zip_source = zip_source_function(archive_.get(), DataSource::Callback, source);
+      if (zip_source == nullptr) {
+        delete source;
+        return AddFailed(item);
+      }
+      const zip_int64_t index =
+          zip_file_add(archive_.get(), stored.bytes.c_str(), zip_source, stored.flags);
+      if (index < 0) {
+        zip_source_free(zip_source);
+        return AddFailed(item);
+      }
+      const auto entry = static_cast<zip_uint64_t>(index);
+      // Deflated data keeps libzip's default method, which takes the source's
+      // own. The rest is stored, or deflated by libzip at the level asked
+      // for; empty files are stored, as deflating nothing still takes bytes.
+      const bool stored_entry = store || item.size == 0;
+      if ((!deflate_here && zip_set_file_compression(
+                                archive_.get(), entry, stored_entry ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                stored_entry ? 0 : static_cast<zip_uint32_t>(line_.level)) != 0) ||
+          zip_file_set_external_attributes(archive_.get(), entry, 0, ZIP_OPSYS_UNIX,
+                                           kFileAttributes) != 0 ||
+          (line_.password && zip_file_set_encryption(archive_.get(), entry, ZIP_EM_AES_256,
+                                                     line_.password->c_str()) != 0)) {
+        return AddFailed(item);
+      }
+      total_ += item.size;
+      size_ += item.size;
+      ++files_;
+      report_.Item("Compressing  " + item.entry_name);
+    }
+    if (!jobs.empty()) {
+      const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
+      pipeline_ = std::make_unique<DeflatePipeline>(std::move(jobs), kLibdeflateLevels[line_.level],
+                                                    threads, kPipelineBudget);
+      context_.pipeline = pipeline_.get();
+    }
+    return true;
+  }
+
+  bool AddFailed(const SourceItem& item) {
+    report_.Error("Cannot add " + item.entry_name + ": " + ArchiveError(archive_.get()));
+    return false;
+  }
+
+  static void OnZipProgress(zip_t*, double fraction, void* userdata) {
+    auto* adder = static_cast<Adder*>(userdata);
+    adder->progress_.Update(
+        static_cast<std::uint64_t>(fraction * static_cast<double>(adder->total_)), {});
+  }
+
+  static int OnZipCancel(zip_t*, void* userdata) {
+    return static_cast<Adder*>(userdata)->progress_.cancelled() ? 1 : 0;
+  }
+
+  int Write() {
+    if (!progress_.Start(total_)) {
+      report_.Error("Operation cancelled; the archive is unchanged");
+      return kCancelled;
+    }
+    zip_register_progress_callback_with_state(archive_.get(), 0.001, OnZipProgress, nullptr, this);
+    zip_register_cancel_callback_with_state(archive_.get(), OnZipCancel, nullptr, this);
+    const int closed = zip_close(archive_.get());
+    if (closed == 0) {
+      archive_.release();  // zip_close freed it
+    }
+    if (pipeline_) pipeline_->Stop();
+    if (closed != 0) {
+      if (progress_.cancelled()) {
+        report_.Error("Operation cancelled; the archive is unchanged");
+        return kCancelled;
+      }
+      std::string reason =
+          context_.first_error.empty() ? ArchiveError(archive_.get()) : context_.first_error;
+      report_.Error("Cannot write the archive: " + reason + "; the archive is unchanged");
+      return kFatalError;
+    }
+    report_.Count("Folders: " + std::to_string(folders_));
+    report_.Count("Files: " + std::to_string(files_));
+    report_.Count("Size: " + std::to_string(size_));
+    return kOk;
+  }
+
+  const CommandLine& line_;
+  Progress& progress_;
+  Report& report_;
+  AddContext context_;
+  // Declared before the archive, so the workers outlive every source.
+  std::unique_ptr<DeflatePipeline> pipeline_;
+  std::unique_ptr<zip_t, ZipDiscarder> archive_;
+  std::unordered_map<std::string, zip_uint64_t> existing_;
+  std::uint64_t total_ = 0;
+  std::uint64_t size_ = 0;
+  std::size_t files_ = 0;
+  std::size_t folders_ = 0;
+};
+
+}  // namespace
+
+int RunAdd(const CommandLine& line, Progress& progress, Report& report) {
+  return Adder(line, progress, report).Run();
+}
+
+}  // namespace archiver

@@ -1,0 +1,137 @@
+#include "archiver/library/deflate_pipeline.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace archiver {
+namespace {
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+  }
+};
+
+// Bytes a file needs while it is deflated: itself and the worst-case result.
+std::uint64_t WorkingSize(std::uint64_t size) { return size * 2 + (64u << 10); }
+
+}  // namespace
+
+DeflatePipeline::DeflatePipeline(std::vector<Input> inputs, int level, int threads,
+                                 std::uint64_t memory_budget)
+    : level_(level), budget_(memory_budget) {
+  jobs_.resize(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) jobs_[i].input = std::move(inputs[i]);
+  const std::size_t workers = std::min<std::size_t>(std::max(threads, 1), jobs_.size());
+  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+DeflatePipeline::~DeflatePipeline() {
+  Stop();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void DeflatePipeline::Stop() {
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
+  changed_.notify_all();
+}
+
+const DeflatePipeline::Result& DeflatePipeline::Wait(std::size_t job) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return jobs_[job].state == State::kDone || stopping_; });
+  if (jobs_[job].state != State::kDone) {
+    jobs_[job].result.ok = false;
+    jobs_[job].result.error = "Operation cancelled";
+  }
+  return jobs_[job].result;
+}
+
+void DeflatePipeline::Release(std::size_t job) {
+  std::lock_guard lock(mutex_);
+  Job& done = jobs_[job];
+  if (done.state != State::kDone) return;
+  in_flight_ -= done.held;
+  done.held = 0;
+  std::vector<std::uint8_t>().swap(done.result.deflated);
+  changed_.notify_all();
+}
+
+void DeflatePipeline::Work() {
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(level_));
+  for (;;) {
+    std::size_t index;
+    {
+      std::unique_lock lock(mutex_);
+      // Jobs are taken in order, each holding its file and the room for its
+      // result while it is deflated. One is always allowed when nothing is
+      // held, which is the case whenever the writer waits for a job not yet
+      // taken, so the writer never waits forever.
+      changed_.wait(lock, [&] {
+        return stopping_ || next_ >= jobs_.size() || in_flight_ == 0 ||
+               in_flight_ + WorkingSize(jobs_[next_].input.size) <= budget_;
+      });
+      if (stopping_ || next_ >= jobs_.size()) return;
+      index = next_++;
+      jobs_[index].state = State::kWorking;
+      jobs_[index].held = WorkingSize(jobs_[index].input.size);
+      in_flight_ += jobs_[index].held;
+    }
+    Job& job = jobs_[index];
+    Deflate(job, compressor.get());
+    std::lock_guard lock(mutex_);
+    in_flight_ -= job.held;
+    job.held = job.result.deflated.size();
+    in_flight_ += job.held;
+    job.state = State::kDone;
+    changed_.notify_all();
+  }
+}
+
+void DeflatePipeline::Deflate(Job& job, libdeflate_compressor* compressor) {
+  Result& result = job.result;
+  if (compressor == nullptr) {
+    result.error = "Not enough memory to compress " + job.input.path;
+    return;
+  }
+  auto file = platform::OpenForReading(job.input.path, platform::ReadSharing::kDenyWriters);
+  if (!file) {
+    result.error = "Cannot open file: " + job.input.path;
+    return;
+  }
+  // The file is read whole; it may have grown since it was listed.
+  std::vector<std::uint8_t> data;
+  const std::int64_t expected = file->Size();
+  data.resize(static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == data.size()) data.resize(data.size() * 2);
+    const std::int64_t n = file->Read(data.data() + filled, data.size() - filled);
+    if (n < 0) {
+      result.error = "Cannot read file: " + job.input.path;
+      return;
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  data.resize(filled);
+  result.size = filled;
+  result.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, data.data(), data.size()));
+  result.deflated.resize(libdeflate_deflate_compress_bound(compressor, data.size()));
+  const std::size_t length = libdeflate_deflate_compress(
+      compressor, data.data(), data.size(), result.deflated.data(), result.deflated.size());
+  if (length == 0) {
+    result.error = "Cannot compress file: " + job.input.path;
+    return;
+  }
+  result.deflated.resize(length);
+  result.deflated.shrink_to_fit();
+  result.ok = true;
+}
+
+}  // namespace archiver

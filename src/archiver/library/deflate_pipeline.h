@@ -1,0 +1,70 @@
+// Deflates files on several threads ahead of the archive writer. The writer
+// takes the results in order; the bytes held in flight (files read, results
+// not yet written) stay under a budget, so memory does not grow with the
+// number or size of the files.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct libdeflate_compressor;
+
+namespace archiver {
+
+class DeflatePipeline {
+ public:
+  struct Result {
+    bool ok = false;
+    std::string error;
+    std::vector<std::uint8_t> deflated;  // raw deflate stream
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;  // bytes read from the file
+  };
+
+  struct Input {
+    std::string path;
+    std::uint64_t size;  // as listed; counted against the budget while read
+  };
+
+  // `level` is libdeflate's (1 to 12). At most `threads` workers.
+  DeflatePipeline(std::vector<Input> inputs, int level, int threads, std::uint64_t memory_budget);
+  ~DeflatePipeline();
+  DeflatePipeline(const DeflatePipeline&) = delete;
+  DeflatePipeline& operator=(const DeflatePipeline&) = delete;
+
+  // Blocks until job `job` is done; the result stays valid until Release.
+  const Result& Wait(std::size_t job);
+  // Frees the deflated bytes of a job the writer has used (sizes, CRC and
+  // error stay readable).
+  void Release(std::size_t job);
+  // Makes the workers stop after their current job.
+  void Stop();
+
+ private:
+  enum class State { kPending, kWorking, kDone };
+  struct Job {
+    Input input;
+    State state = State::kPending;
+    std::uint64_t held = 0;  // bytes counted against the budget
+    Result result;
+  };
+
+  void Work();
+  void Deflate(Job& job, libdeflate_compressor* compressor);
+
+  std::vector<Job> jobs_;
+  int level_;
+  std::uint64_t budget_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;
+  std::uint64_t in_flight_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace archiver

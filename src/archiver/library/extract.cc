@@ -1,0 +1,346 @@
+// x: extraction with paths. Every entry is checked before anything is written
+// under its name, and every folder on the way is checked to be a real folder,
+// so no write follows a link out of the output folder.
+#include <libdeflate.h>
+#include <zip.h>
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "archiver/library/commands.h"
+#include "archiver/library/entry_name.h"
+#include "archiver/library/gbk_path.h"
+#include "archiver/library/wildcard.h"
+#include "archiver/library/zip_names.h"
+#include "platform/platform.h"
+
+namespace archiver {
+namespace {
+
+// Deflated entries up to this size are inflated in one piece with libdeflate;
+// larger ones, stored ones and encrypted ones are streamed through libzip.
+constexpr zip_uint64_t kWholeEntryLimit = 8u << 20;
+constexpr std::size_t kStreamChunk = 256u << 10;
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+struct SelectedEntry {
+  zip_uint64_t index;
+  std::string name;  // GBK, as stored
+  EntryPath path;
+  zip_stat_t stat;
+};
+
+std::string ArchiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
+std::string FileError(zip_file_t* file) { return zip_error_strerror(zip_file_get_error(file)); }
+
+// The output folder, and the folders under it this run has checked or made.
+class OutputTree {
+ public:
+  explicit OutputTree(const std::optional<std::string>& folder)
+      : base_(folder && !folder->empty() ? StripTrailingSeparators(*folder) : ".") {}
+
+  // Makes the output folder itself when it is missing. The folder the caller
+  // names is trusted as it is, link or not.
+  std::string PrepareBase() {
+    if (base_ready_) return {};
+    switch (platform::Inspect(base_)) {
+      case platform::EntryKind::kDirectory:
+      case platform::EntryKind::kLink:
+        break;
+      case platform::EntryKind::kFile:
+        return "The output folder is a file: " + base_;
+      case platform::EntryKind::kMissing:
+        if (!platform::CreateDirectoryPath(base_ + "\\") &&
+            platform::Inspect(base_) != platform::EntryKind::kDirectory) {
+          return "Cannot create the output folder: " + base_;
+        }
+        break;
+    }
+    base_ready_ = true;
+    return {};
+  }
+
+  std::string PathOf(const std::vector<std::string>& components, std::size_t count) const {
+    std::string path = base_;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!EndsWithSeparator(path)) path += '\\';
+      path += components[i];
+    }
+    return path;
+  }
+
+  // Makes sure the first `count` components name real folders, creating the
+  // missing ones. A link or a file on the way is an error: writing through
+  // it could land outside the output folder.
+  std::string EnsureFolders(const std::vector<std::string>& components, std::size_t count) {
+    if (std::string error = PrepareBase(); !error.empty()) return error;
+    for (std::size_t depth = 1; depth <= count; ++depth) {
+      const std::string path = PathOf(components, depth);
+      const std::string key = FoldCase(path);
+      if (known_folders_.contains(key)) continue;
+      switch (platform::Inspect(path)) {
+        case platform::EntryKind::kDirectory:
+          break;
+        case platform::EntryKind::kMissing:
+          if (!platform::CreateDirectory(path) &&
+              platform::Inspect(path) != platform::EntryKind::kDirectory) {
+            return "Cannot create folder: " + path;
+          }
+          break;
+        case platform::EntryKind::kLink:
+          return "Not following the link: " + path;
+        case platform::EntryKind::kFile:
+          return "A file stands where a folder should be: " + path;
+      }
+      known_folders_.insert(key);
+    }
+    return {};
+  }
+
+ private:
+  std::string base_;
+  bool base_ready_ = false;
+  std::unordered_set<std::string> known_folders_;
+};
+
+class Extractor {
+ public:
+  Extractor(const CommandLine& line, zip_t* archive, Progress& progress, Report& report)
+      : line_(line),
+        archive_(archive),
+        progress_(progress),
+        report_(report),
+        tree_(line.output_folder) {}
+
+  std::vector<SelectedEntry> Select() {
+    std::vector<PathWildcard> wildcards;
+    for (const std::string& name : line_.names) wildcards.emplace_back(name);
+    if (line_.names.empty()) wildcards.emplace_back("*");
+
+    std::vector<SelectedEntry> selected;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+      std::string name = EntryNameAsGbk(archive_, index);
+      EntryPath path = ParseEntryName(name);
+      bool wanted = false;
+      for (const PathWildcard& wildcard : wildcards) {
+        if (wildcard.Selects(path.components, line_.recursive)) {
+          wanted = true;
+          break;
+        }
+      }
+      if (!wanted) continue;
+      SelectedEntry entry{index, std::move(name), std::move(path), {}};
+      if (zip_stat_index(archive_, index, 0, &entry.stat) != 0) {
+        report_.Error("Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
+        continue;
+      }
+      selected.push_back(std::move(entry));
+    }
+    return selected;
+  }
+
+  void ExtractAll(const std::vector<SelectedEntry>& entries) {
+    for (const SelectedEntry& entry : entries) {
+      if (entry.stat.valid & ZIP_STAT_SIZE) total_ += entry.stat.size;
+    }
+    if (!progress_.Start(total_)) return;
+    for (const SelectedEntry& entry : entries) {
+      if (progress_.cancelled()) return;
+      if (!entry.path.refusal.empty()) {
+        report_.Error("Refused unsafe entry (" + entry.path.refusal + "): " + entry.name);
+        continue;
+      }
+      if (entry.path.is_directory) {
+        const std::string error =
+            tree_.EnsureFolders(entry.path.components, entry.path.components.size());
+        if (!error.empty()) {
+          report_.Error(error);
+        } else {
+          ++folders_;
+        }
+        continue;
+      }
+      report_.Item("Extracting  " + entry.name);
+      std::string error = ExtractFile(entry);
+      if (!error.empty()) report_.Error(error);
+    }
+  }
+
+  std::size_t files() const { return files_; }
+  std::size_t folders() const { return folders_; }
+  zip_uint64_t size() const { return written_; }
+
+ private:
+  // Writes one file entry; returns an error message, empty on success.
+  std::string ExtractFile(const SelectedEntry& entry) {
+    const auto& components = entry.path.components;
+    if (std::string error = tree_.EnsureFolders(components, components.size() - 1);
+        !error.empty()) {
+      return error;
+    }
+    const std::string target = tree_.PathOf(components, components.size());
+    switch (platform::Inspect(target)) {
+      case platform::EntryKind::kMissing:
+        break;
+      case platform::EntryKind::kDirectory:
+        return "A folder stands where the file should go: " + target;
+      case platform::EntryKind::kFile:
+        if (!line_.overwrite) return "The file exists (overwrite with -y): " + target;
+        break;
+      case platform::EntryKind::kLink:
+        // A link is replaced, never written through.
+        if (!line_.overwrite) return "The file exists (overwrite with -y): " + target;
+        if (!platform::DeleteFile(target)) return "Cannot replace the link: " + target;
+        break;
+    }
+
+    // Small deflated entries are read and checked whole before the file is
+    // created, so a damaged entry leaves nothing behind.
+    const zip_stat_t& stat = entry.stat;
+    const bool encrypted =
+        (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    const bool sizes_known = (stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE) &&
+                             (stat.valid & ZIP_STAT_COMP_METHOD) && (stat.valid & ZIP_STAT_CRC);
+    if (!encrypted && sizes_known && stat.comp_method == ZIP_CM_DEFLATE &&
+        stat.size <= kWholeEntryLimit && stat.comp_size <= kWholeEntryLimit) {
+      std::string data;
+      if (std::string error = InflateWhole(entry, data); !error.empty()) return error;
+      return WriteWhole(target, entry, data);
+    }
+    return Stream(target, entry, encrypted);
+  }
+
+  std::string InflateWhole(const SelectedEntry& entry, std::string& data) {
+    const zip_stat_t& stat = entry.stat;
+    ZipFile file(zip_fopen_index(archive_, entry.index, ZIP_FL_COMPRESSED));
+    if (!file) return "Cannot read " + entry.name + ": " + ArchiveError(archive_);
+    compressed_.resize(stat.comp_size);
+    zip_uint64_t got = 0;
+    while (got < stat.comp_size) {
+      const zip_int64_t n = zip_fread(file.get(), compressed_.data() + got, stat.comp_size - got);
+      if (n < 0) return "Cannot read " + entry.name + ": " + FileError(file.get());
+      if (n == 0) return "Unexpected end of data in " + entry.name;
+      got += static_cast<zip_uint64_t>(n);
+    }
+    if (!decompressor_) decompressor_.reset(libdeflate_alloc_decompressor());
+    if (!decompressor_) return "Not enough memory for " + entry.name;
+    data.resize(stat.size);
+    std::size_t produced = 0;
+    const libdeflate_result result =
+        libdeflate_deflate_decompress(decompressor_.get(), compressed_.data(), compressed_.size(),
+                                      data.data(), data.size(), &produced);
+    if (result != LIBDEFLATE_SUCCESS || produced != stat.size ||
+        libdeflate_crc32(0, data.data(), data.size()) != stat.crc) {
+      return "Data error (damaged entry): " + entry.name;
+    }
+    return {};
+  }
+
+  std::string WriteWhole(const std::string& target, const SelectedEntry& entry,
+                         const std::string& data) {
+    auto output = platform::CreateForWriting(target);
+    if (!output) return "Cannot create file: " + target;
+    if (!data.empty() && !output->Write(data.data(), data.size())) {
+      output.reset();
+      platform::DeleteFile(target);
+      return "Cannot write file: " + target;
+    }
+    written_ += data.size();
+    ++files_;
+    progress_.Update(written_, entry.name);
+    return {};
+  }
+
+  std::string Stream(const std::string& target, const SelectedEntry& entry, bool encrypted) {
+    ZipFile file;
+    if (encrypted) {
+      if (!line_.password) return "Encrypted entry needs a password (-p): " + entry.name;
+      file.reset(zip_fopen_index_encrypted(archive_, entry.index, 0, line_.password->c_str()));
+    } else {
+      file.reset(zip_fopen_index(archive_, entry.index, 0));
+    }
+    if (!file) return "Cannot read " + entry.name + ": " + ArchiveError(archive_);
+
+    auto output = platform::CreateForWriting(target);
+    if (!output) return "Cannot create file: " + target;
+    auto fail = [&](std::string message) {
+      output.reset();
+      platform::DeleteFile(target);
+      return message;
+    };
+    buffer_.resize(kStreamChunk);
+    for (;;) {
+      const zip_int64_t n = zip_fread(file.get(), buffer_.data(), buffer_.size());
+      if (n < 0) return fail("Cannot read " + entry.name + ": " + FileError(file.get()));
+      if (n == 0) break;
+      if (!output->Write(buffer_.data(), static_cast<std::size_t>(n))) {
+        return fail("Cannot write file: " + target);
+      }
+      written_ += static_cast<zip_uint64_t>(n);
+      if (!progress_.Update(written_, entry.name))
+        return fail("Cancelled while writing: " + target);
+    }
+    ++files_;
+    return {};
+  }
+
+  const CommandLine& line_;
+  zip_t* archive_;
+  Progress& progress_;
+  Report& report_;
+  OutputTree tree_;
+  std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor_;
+  std::string compressed_;
+  std::string buffer_;
+  zip_uint64_t total_ = 0;
+  zip_uint64_t written_ = 0;
+  std::size_t files_ = 0;
+  std::size_t folders_ = 0;
+};
+
+}  // namespace
+
+int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
+  report.Heading("Extracting archive: " + line.archive);
+  if (platform::Inspect(line.archive) != platform::EntryKind::kFile) {
+    report.Error("Cannot find the archive: " + line.archive);
+    return kFatalError;
+  }
+  int open_error = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(
+      zip_open(platform::NativePath(line.archive).c_str(), ZIP_RDONLY, &open_error));
+  if (!archive) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, open_error);
+    report.Error("Cannot open the file as a zip archive: " + line.archive + " (" +
+                 zip_error_strerror(&error) + ")");
+    zip_error_fini(&error);
+    return kFatalError;
+  }
+
+  Extractor extractor(line, archive.get(), progress, report);
+  extractor.ExtractAll(extractor.Select());
+  if (progress.cancelled()) {
+    report.Error("Operation cancelled");
+    return kCancelled;
+  }
+  report.Count("Folders: " + std::to_string(extractor.folders()));
+  report.Count("Files: " + std::to_string(extractor.files()));
+  report.Count("Size: " + std::to_string(extractor.size()));
+  return report.has_errors() ? kFatalError : kOk;
+}
+
+}  // namespace archiver

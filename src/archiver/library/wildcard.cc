@@ -1,0 +1,76 @@
+#include "archiver/library/wildcard.h"
+
+#include "archiver/library/gbk_path.h"
+
+namespace archiver {
+namespace {
+
+bool SameCharacter(std::string_view a, std::size_t a_at, std::size_t a_length, std::string_view b,
+                   std::size_t b_at, std::size_t b_length) {
+  if (a_length != b_length) return false;
+  if (a_length == 2) return a[a_at] == b[b_at] && a[a_at + 1] == b[b_at + 1];
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; };
+  return lower(a[a_at]) == lower(b[b_at]);
+}
+
+}  // namespace
+
+bool MatchComponent(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  // Greedy scan with one backtrack point, stepping over whole characters.
+  std::size_t p = 0, n = 0;
+  std::size_t star_p = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    const std::size_t name_length = GbkCharLength(name, n);
+    if (p < pattern.size() && pattern[p] == '*') {
+      star_p = ++p;
+      star_n = n;
+      continue;
+    }
+    if (p < pattern.size()) {
+      const std::size_t pattern_length = GbkCharLength(pattern, p);
+      if ((pattern_length == 1 && pattern[p] == '?') ||
+          SameCharacter(pattern, p, pattern_length, name, n, name_length)) {
+        p += pattern_length;
+        n += name_length;
+        continue;
+      }
+    }
+    if (star_p == std::string_view::npos) return false;
+    p = star_p;
+    star_n += GbkCharLength(name, star_n);
+    n = star_n;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool HasWildcardCharacters(std::string_view pattern) {
+  for (std::size_t i = 0; i < pattern.size(); i += GbkCharLength(pattern, i)) {
+    if (pattern[i] == '*' || pattern[i] == '?') return true;
+  }
+  return false;
+}
+
+PathWildcard::PathWildcard(std::string_view pattern) : components_(SplitPath(pattern)) {
+  // "." names the folder it stands in; it adds nothing to the match.
+  std::erase(components_, std::string("."));
+}
+
+bool PathWildcard::MatchesAt(const std::vector<std::string>& entry, std::size_t offset) const {
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (!MatchComponent(components_[i], entry[offset + i])) return false;
+  }
+  return true;
+}
+
+bool PathWildcard::Selects(const std::vector<std::string>& entry, bool recursive) const {
+  if (components_.empty() || entry.size() < components_.size()) return false;
+  const std::size_t last_offset = recursive ? entry.size() - components_.size() : 0;
+  for (std::size_t offset = 0; offset <= last_offset; ++offset) {
+    if (MatchesAt(entry, offset)) return true;
+  }
+  return false;
+}
+
+}  // namespace archiver

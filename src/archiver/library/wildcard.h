@@ -1,0 +1,36 @@
+// Wildcards that select archive entries: a path matched from the archive's
+// root component by component, "*" and "?" within a component, ASCII letters
+// in either case, "/" and "\" alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace archiver {
+
+// One component against one name. "*" matches any run of characters, "?" one
+// character (a double-byte GBK character counts as one), and "*.*" matches
+// every name, dot or not, as it does on Windows.
+bool MatchComponent(std::string_view pattern, std::string_view name);
+
+// Whether the pattern holds "*" or "?".
+bool HasWildcardCharacters(std::string_view pattern);
+
+class PathWildcard {
+ public:
+  explicit PathWildcard(std::string_view pattern);
+
+  // Whether the entry with these path components is selected: the pattern's
+  // components match the entry's first ones, so a pattern naming a folder
+  // selects its whole subtree. When `recursive`, the match may also start
+  // below any folder. An empty pattern selects nothing.
+  bool Selects(const std::vector<std::string>& entry, bool recursive) const;
+
+ private:
+  bool MatchesAt(const std::vector<std::string>& entry, std::size_t offset) const;
+
+  std::vector<std::string> components_;
+};
+
+}  // namespace archiver

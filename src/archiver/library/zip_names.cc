@@ -1,0 +1,27 @@
+#include "archiver/library/zip_names.h"
+
+#include <string_view>
+
+#include "archiver/library/gbk_path.h"
+#include "platform/platform.h"
+
+namespace archiver {
+
+std::string EntryNameAsGbk(zip_t* archive, zip_uint64_t index) {
+  const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+  if (raw == nullptr) return {};
+  const std::string_view raw_name(raw);
+  if (IsAscii(raw_name)) return std::string(raw_name);
+  // Asked for strict encoding, libzip hands back the stored bytes only for
+  // names it knows to be UTF-8, and converts every other name from CP437.
+  const char* strict = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+  if (strict != nullptr && raw_name == strict) return platform::Utf8ToGbk(std::string(raw_name));
+  return std::string(raw_name);
+}
+
+StoredName NameForStoring(const std::string& gbk_name) {
+  if (IsAscii(gbk_name)) return {gbk_name, ZIP_FL_ENC_GUESS};
+  return {platform::GbkToUtf8(gbk_name), ZIP_FL_ENC_UTF_8};
+}
+
+}  // namespace archiver

@@ -1,0 +1,27 @@
+// Entry names between libzip and our GBK texts.
+#pragma once
+
+#include <zip.h>
+
+#include <string>
+
+namespace archiver {
+
+// The name of an entry as a GBK text. Names flagged UTF-8 (or carrying an
+// Info-ZIP Unicode path field) are converted; all others are taken as GBK
+// bytes, which is how Chinese Windows tools write them.
+std::string EntryNameAsGbk(zip_t* archive, zip_uint64_t index);
+
+struct StoredName {
+  std::string bytes;
+  zip_flags_t flags;
+};
+
+// The bytes and libzip flags under which a GBK name is written. ASCII names
+// go as they are. Any other name goes as UTF-8 with the UTF-8 flag: 7-Zip,
+// Info-ZIP unzip, Windows and this library all read that back right on every
+// system, while raw GBK bytes would be read as CP437 (or the local code page)
+// by everything but a Chinese Windows.
+StoredName NameForStoring(const std::string& gbk_name);
+
+}  // namespace archiver
