@@ -134,7 +134,7 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
 // link there is replaced by the new file. `exclusive` refuses an existing
 // target. Refuses anything but a regular file, and the source itself.
 int OpenCopyTarget(const std::string& native, mode_t mode, const struct stat& source,
-                   bool exclusive) {
+                   bool exclusive, bool* created) {
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   FileDescriptor fd(open(native.c_str(), flags | (exclusive ? O_EXCL : 0), mode));
   if (!fd.valid() && errno == ELOOP && !exclusive) {
@@ -142,6 +142,7 @@ int OpenCopyTarget(const std::string& native, mode_t mode, const struct stat& so
     fd.Reset(open(native.c_str(), flags | O_EXCL, mode));
   }
   if (!fd.valid()) return -1;
+  *created = exclusive;
   struct stat info;
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || SameEntry(info, source)) return -1;
   if (ftruncate(fd.get(), 0) != 0) return -1;
@@ -152,17 +153,24 @@ int OpenCopyTarget(const std::string& native, mode_t mode, const struct stat& so
 
 // Copies a regular file; the target gets the source's permission bits when
 // it is created and the source's modification time, as CopyFileA keeps it.
+// With `exclusive` an existing target is refused, and a target the copy
+// created is removed again when the copy fails.
 bool CopyRegularFile(const std::string& from, const std::string& to, bool exclusive) {
   FileDescriptor source(OpenRegularForReading(from));
   if (!source.valid()) return false;
   struct stat source_info;
   if (fstat(source.get(), &source_info) != 0) return false;
-  FileDescriptor target(OpenCopyTarget(to, source_info.st_mode & 07777, source_info, exclusive));
-  if (!target.valid()) return false;
-  if (!CopyContents(source.get(), target.get())) return false;
-  const timespec times[2] = {source_info.st_atim, source_info.st_mtim};
-  futimens(target.get(), times);
-  return close(target.Release()) == 0;
+  bool created = false;
+  FileDescriptor target(
+      OpenCopyTarget(to, source_info.st_mode & 07777, source_info, exclusive, &created));
+  bool copied = target.valid() && CopyContents(source.get(), target.get());
+  if (copied) {
+    const timespec times[2] = {source_info.st_atim, source_info.st_mtim};
+    futimens(target.get(), times);
+    copied = close(target.Release()) == 0;
+  }
+  if (!copied && created) unlink(to.c_str());
+  return copied;
 }
 
 bool IsDirectory(const std::string& native) {
@@ -181,11 +189,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     // may move only within its drive.
     struct stat info;
     if (lstat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (!CopyRegularFile(from, to, true)) {
-      unlink(to.c_str());
-      return false;
-    }
-    return unlink(from.c_str()) == 0;
+    return CopyRegularFile(from, to, true) && unlink(from.c_str()) == 0;
   }
   struct stat info;
   if (lstat(from.c_str(), &info) != 0) return false;
