@@ -233,6 +233,35 @@ TEST(PosixPaths, DeletingATreeNeverFollowsLinks) {
   EXPECT_EQ(ReadNative(folder + "outside/deep/keep.txt"), "keep");
 }
 
+TEST(PosixPaths, FilesMoveToAnotherFileSystemFoldersDoNot) {
+  struct stat shm;
+  if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode)) GTEST_SKIP() << "no /dev/shm";
+  ScratchFolder here;
+  std::optional<ScratchFolder> there;
+  {
+    ScopedEnvironment temp("TMPDIR", "/dev/shm");
+    there.emplace();
+  }
+  struct stat a, b;
+  ASSERT_EQ(stat(Native(here).c_str(), &a), 0);
+  ASSERT_EQ(stat(Native(*there).c_str(), &b), 0);
+  if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+
+  ASSERT_TRUE(WriteTestFile(here / "skin.bnk", "bank"));
+  ASSERT_TRUE(WriteTestFile(*there / "taken.bnk", "taken"));
+  EXPECT_FALSE(RenameFile(here / "skin.bnk", *there / "taken.bnk"));
+  EXPECT_EQ(ReadTestFile(*there / "taken.bnk"), "taken");
+  EXPECT_EQ(ReadTestFile(here / "skin.bnk"), "bank");
+
+  EXPECT_TRUE(RenameFile(here / "skin.bnk", *there / "base.bnk"));
+  EXPECT_EQ(ReadTestFile(*there / "base.bnk"), "bank");
+  EXPECT_FALSE(FileExists(here / "skin.bnk"));
+
+  ASSERT_TRUE(MakeFolders(here / "Skin01"));
+  EXPECT_FALSE(RenameFile(here / "Skin01", *there / "Skin01"));
+  EXPECT_TRUE(FileExists(here / "Skin01"));
+}
+
 TEST(PosixPaths, WritesNeverGoThroughALinkAtThePath) {
   ScratchFolder scratch;
   const std::string folder = Native(scratch);
