@@ -14,7 +14,12 @@ namespace {
 // through the native path; remove_all never follows a link.
 void RemoveEverything(const Text& folder) {
   const std::string native = platform::NativePath(folder);
-  if (native.empty()) return;
+  // Only ever one of our scratch folders. A path that does not resolve to one
+  // is left alone: once the seam's per-thread converters are gone (a scratch
+  // folder destroyed after main returns) the path can come back as "/", and
+  // remove_all would then empty the root file system.
+  const std::size_t slash = native.find_last_of("/\\");
+  if (slash == std::string::npos || native.compare(slash + 1, 14, "skinpack-test-") != 0) return;
   std::error_code ignored;
   std::filesystem::remove_all(std::filesystem::path(std::u8string(native.begin(), native.end())),
                               ignored);
