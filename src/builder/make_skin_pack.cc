@@ -78,13 +78,15 @@ Text TimeUsedMessage(std::uint32_t elapsed_ms) {
 }
 
 Text PackNotMadeMessage(const Text& report) {
-  // The report's own lines, blank ones and the success-less summary dropped;
-  // lines that name an error come first since they carry the reason.
+  // The report's own lines without blank ones; lines that name an error are
+  // the reason when there are any.
   TextList error_lines;
   TextList other_lines;
   for (const Text& raw : SplitText(ReplaceSubtext(report, "\r"), "\n")) {
     const Text line = TrimBothEnds(raw);
     if (RemoveAllSpaces(line).empty()) continue;
+    // "Errors: 1" only counts them; other lines say what went wrong.
+    if (TextStartsWith(line, "Errors:")) continue;
     const bool names_error = FindText(line, "error", std::nullopt, true) != -1 ||
                              FindText(line, "cannot", std::nullopt, true) != -1 ||
                              FindText(line, "not supported", std::nullopt, true) != -1;

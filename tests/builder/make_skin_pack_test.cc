@@ -45,7 +45,7 @@ TEST(TimeUsedMessageTest, WritesSecondsAsToTextDoesAndSurvivesACounterWrap) {
 TEST(PackNotMadeMessageTest, SaysThePackWasNotMadeAndWhy) {
   const Text report =
       "\r\n7-Zip-like archiver\r\n\r\nScanning\r\nERROR: cannot open archive "
-      "/x/Game/skinbase.zip: not a zip archive\r\n\r\nFiles: 0\r\n";
+      "/x/Game/skinbase.zip: not a zip archive\r\n\r\nErrors: 1\r\n";
   EXPECT_EQ(PackNotMadeMessage(report),
             Text(messages::kPackNotMadePrefix) +
                 "\nERROR: cannot open archive /x/Game/skinbase.zip: not a zip archive");
