@@ -22,6 +22,14 @@ set(CMAKE_FIND_LIBRARY_SUFFIXES .a .dll.a .lib)
 # Every program and DLL carries its C and C++ runtime inside.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Doubles are computed as doubles (SSE2), not in the x87 unit's wider
+# registers: 29 / 100 * 100 must come out below 29, as on every other build.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+# MinGW GCC 12 also reports false -Wrestrict overlaps inside inlined
+# std::string code (a known compiler fault); warnings are errors here.
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -Wno-restrict")
 
 # Test programs run under Wine when CTest starts them.
 find_program(WINE_PROGRAM NAMES wine)

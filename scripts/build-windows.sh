@@ -4,13 +4,16 @@
 #   build-win32/skinpack-cli.exe  the command-line front end
 #   build-win32/*_tests.exe       the test programs (run them with scripts/test-windows.sh)
 # libzip and libdeflate come from Debian's source packages and GoogleTest from
-# /usr/src/googletest; all three are built once into build-win32/prefix/.
+# /usr/src/googletest; all three are built once (in build-win32/third-party/)
+# into build-win32/prefix/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-win32
 prefix=$out/prefix
-sources=$out/src
+# Beside, not inside, the folders CMake makes for our own src/.
+third_party=$out/third-party
+sources=$third_party/src
 toolchain=$root/cmake/toolchain-mingw-i686.cmake
 jobs=${SKINPACK_JOBS:-2}
 
@@ -73,44 +76,48 @@ if [ ! -f "$prefix/lib/libzip.a" ]; then
   libzip_source=$(fetch_source libzip)
   echo "Building libzip ($(basename "$libzip_source")) for i686 Windows"
   # Static, zlib only, Windows CNG (bcrypt) for AES; no tools, tests or docs.
-  cross_cmake -S "$libzip_source" -B "$out/libzip-build" \
+  cross_cmake -S "$libzip_source" -B "$third_party/libzip-build" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
     -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
     -DENABLE_WINDOWS_CRYPTO=ON \
     -DZLIB_LIBRARY="$zlib_library" -DZLIB_INCLUDE_DIR="$zlib_include"
-  cmake --build "$out/libzip-build" -j"$jobs" >/dev/null
-  cmake --install "$out/libzip-build" >/dev/null
+  cmake --build "$third_party/libzip-build" -j"$jobs" >/dev/null
+  cmake --install "$third_party/libzip-build" >/dev/null
 fi
 
 if [ ! -f "$prefix/lib/libdeflate.a" ]; then
   libdeflate_source=$(fetch_source libdeflate)
   echo "Building libdeflate ($(basename "$libdeflate_source")) for i686 Windows"
   if [ -f "$libdeflate_source/CMakeLists.txt" ]; then
-    cross_cmake -S "$libdeflate_source" -B "$out/libdeflate-build" \
+    cross_cmake -S "$libdeflate_source" -B "$third_party/libdeflate-build" \
       -DLIBDEFLATE_BUILD_SHARED_LIB=OFF -DLIBDEFLATE_BUILD_GZIP=OFF
-    cmake --build "$out/libdeflate-build" -j"$jobs" >/dev/null
-    cmake --install "$out/libdeflate-build" >/dev/null
+    cmake --build "$third_party/libdeflate-build" -j"$jobs" >/dev/null
+    cmake --install "$third_party/libdeflate-build" >/dev/null
   else
-    rm -rf "$out/libdeflate-build"
-    cp -r "$libdeflate_source" "$out/libdeflate-build"
+    rm -rf "$third_party/libdeflate-build"
+    cp -r "$libdeflate_source" "$third_party/libdeflate-build"
     # Older releases build with their own Makefile only; for MinGW it names the
     # static library libdeflatestatic.lib.
-    make -C "$out/libdeflate-build" -j"$jobs" CC=i686-w64-mingw32-gcc-posix \
+    make -C "$third_party/libdeflate-build" -j"$jobs" CC=i686-w64-mingw32-gcc-posix \
       AR=i686-w64-mingw32-ar libdeflatestatic.lib >/dev/null
-    install -D -m 644 "$out/libdeflate-build/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
-    install -D -m 644 "$out/libdeflate-build/libdeflate.h" "$prefix/include/libdeflate.h"
+    install -D -m 644 "$third_party/libdeflate-build/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+    install -D -m 644 "$third_party/libdeflate-build/libdeflate.h" "$prefix/include/libdeflate.h"
   fi
 fi
 
 if [ ! -f "$prefix/lib/libgtest.a" ]; then
   echo "Building GoogleTest for i686 Windows"
-  cross_cmake -S /usr/src/googletest -B "$out/googletest-build" -DBUILD_GMOCK=OFF \
+  cross_cmake -S /usr/src/googletest -B "$third_party/googletest-build" -DBUILD_GMOCK=OFF \
     -Dgtest_disable_pthreads=OFF
-  cmake --build "$out/googletest-build" -j"$jobs" >/dev/null
-  cmake --install "$out/googletest-build" >/dev/null
+  cmake --build "$third_party/googletest-build" -j"$jobs" >/dev/null
+  cmake --install "$third_party/googletest-build" >/dev/null
 fi
 
+# Test programs are listed when they run (under Wine, by scripts/test-windows.sh),
+# not while building.
 cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DSKINPACK_GTK=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DSKINPACK_GTK=OFF \
+  -DZLIB_LIBRARY="$zlib_library" -DZLIB_INCLUDE_DIR="$zlib_include" \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 cmake --build "$out" -j"$jobs"

@@ -1,30 +1,22 @@
 #include <io.h>
-#include <shellapi.h>
-#include <windows.h>
 
 #include <atomic>
 
 #include "platform/console.h"
+#include "platform/win32/win32_api.h"
+#include "platform/win32/win32_text.h"
+
+// After <windows.h>, which it builds on.
+#include <shellapi.h>
 
 namespace platform {
 namespace {
-
-constexpr UINT kGbkCodePage = 936;
 
 std::atomic<bool> interrupt_requested{false};
 
 BOOL WINAPI OnConsoleControl(DWORD /*event*/) {
   if (interrupt_requested.exchange(true)) return FALSE;  // the second one ends the process
   return TRUE;
-}
-
-std::string WideToGbk(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(kGbkCodePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string gbk(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(kGbkCodePage, 0, wide, -1, gbk.data(), size, nullptr, nullptr);
-  gbk.resize(static_cast<std::size_t>(size - 1));
-  return gbk;
 }
 
 }  // namespace
@@ -39,7 +31,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return arguments;
   }
-  for (int i = 1; i < count; ++i) arguments.push_back(WideToGbk(wide[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(win32::Narrow(wide[i]));
   LocalFree(wide);
   return arguments;
 }
@@ -48,11 +40,7 @@ void WriteText(std::FILE* stream, const std::string& gbk) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-    const int size =
-        MultiByteToWideChar(kGbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(kGbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(),
-                        size);
+    const std::wstring wide = win32::Widen(gbk);
     std::fflush(stream);
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);

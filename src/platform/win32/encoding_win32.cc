@@ -46,8 +46,18 @@ std::wstring Widen(const std::string& gbk) {
   return wide;
 }
 
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return {};
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  // GBK has no character outside the basic plane: a surrogate pair is one
+  // character that becomes one '?', not two.
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() &&
+                      text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    wide += pair ? L'?' : text[i];
+    if (pair) ++i;
+  }
   const int size = static_cast<int>(wide.size());
   // No best-fit mapping: a character GBK lacks must not turn into a look-alike
   // that names a different file.

@@ -1,0 +1,225 @@
+#include "frontends/win32/win32_window.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "app/messages.h"
+#include "app/window_handlers.h"
+#include "platform/win32/win32_text.h"
+
+namespace skinpack::win32 {
+namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+// A fixed border, a title bar, the system menu with close and minimise; the
+// user can neither resize nor maximise the window.
+constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+constexpr int ControlId(std::size_t index) {
+  return SKINPACK_FIRST_CONTROL_ID + static_cast<int>(index);
+}
+
+std::size_t IndexOf(ControlRole role) {
+  for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
+    if (kWindowLayout[i].role == role) return i;
+  }
+  return 0;
+}
+
+struct ControlClass {
+  const wchar_t* class_name;
+  DWORD style;
+  DWORD extended_style;
+};
+
+ControlClass ClassFor(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      // No border; left-aligned, vertically centred single line.
+      return {L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
+    case ControlKind::kEdit:
+      // Single line, scrolling sideways, editable, unlimited, sunken border.
+      return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::kButton:
+      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+  }
+  return {L"STATIC", 0, 0};
+}
+
+std::wstring WindowTextOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+  return text;
+}
+
+}  // namespace
+
+void InitializeControls() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
+}
+
+Win32Window::Win32Window(HINSTANCE instance) : instance_(instance) {}
+
+Win32Window::~Win32Window() {
+  if (main_window_ != nullptr && IsWindow(main_window_)) DestroyWindow(main_window_);
+}
+
+WindowPort& Win32Window::OpenMainWindow(ProgramState& state) {
+  state_ = &state;
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = &Win32Window::WindowProcedure;
+  window_class.hInstance = instance_;
+  window_class.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(SKINPACK_ICON_ID));
+  window_class.hIconSm = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(SKINPACK_ICON_ID), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  window_class.lpszClassName = SKINPACK_WINDOW_CLASS;
+  RegisterClassExW(&window_class);
+
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  creating_ = true;
+  CreateWindowExW(0, SKINPACK_WINDOW_CLASS, L"", kMainWindowStyle, x, y, kWindowWidth,
+                  kWindowHeight, nullptr, nullptr, instance_, this);
+  if (main_window_ != nullptr) CreateControls();
+  creating_ = false;
+  OnWindowCreated(state, *this);
+  if (main_window_ != nullptr) {
+    ShowWindow(main_window_, SW_SHOWNORMAL);
+    UpdateWindow(main_window_);
+  }
+  return *this;
+}
+
+void Win32Window::CreateControls() {
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
+    const ControlLayout& layout = kWindowLayout[i];
+    const ControlClass control_class = ClassFor(layout.kind);
+    controls_[i] = CreateWindowExW(
+        control_class.extended_style, control_class.class_name, Widen(layout.initial_text).c_str(),
+        WS_CHILD | WS_VISIBLE | control_class.style, layout.x, layout.y, layout.width,
+        layout.height, main_window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(i))),
+        instance_, nullptr);
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+}
+
+HWND Win32Window::Control(ControlRole role) const { return controls_[IndexOf(role)]; }
+
+void Win32Window::RunMessageLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  quit_requested_ = true;
+}
+
+void Win32Window::Dispatch(MSG& message) {
+  if (main_window_ != nullptr && IsWindow(main_window_) &&
+      IsDialogMessageW(main_window_, &message)) {
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+Text Win32Window::ControlText(ControlRole role) { return Narrow(WindowTextOf(Control(role))); }
+
+void Win32Window::SetControlText(ControlRole role, const Text& text) {
+  SetWindowTextW(Control(role), Widen(text).c_str());
+}
+
+void Win32Window::SetCaption(const Text& caption) {
+  if (main_window_ != nullptr) SetWindowTextW(main_window_, Widen(caption).c_str());
+}
+
+void Win32Window::EnableMakePackButton(bool enabled) {
+  EnableWindow(Control(ControlRole::kMakePackButton), enabled ? TRUE : FALSE);
+}
+
+void Win32Window::ShowMessage(const Text& text) {
+  // No owner and task-modal: every window of the program is disabled until the
+  // box is closed.
+  MessageBoxW(nullptr, Widen(text).c_str(), Widen(messages::kMessageCaption).c_str(),
+              MB_OK | MB_TASKMODAL);
+}
+
+void Win32Window::ProcessEvents() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Leave the quit for the main loop, which ends the program.
+      quit_requested_ = true;
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+bool Win32Window::QuitRequested() { return quit_requested_; }
+
+LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* self = static_cast<Win32Window*>(create->lpCreateParams);
+    self->main_window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  return self->HandleMessage(message, wparam, lparam);
+}
+
+LRESULT Win32Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND window = main_window_;
+  switch (message) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      const int code = HIWORD(wparam);
+      if (state_ == nullptr || creating_) break;
+      if (id == ControlId(IndexOf(ControlRole::kSkinNumberEdit)) && code == EN_CHANGE) {
+        OnSkinNumberChanged(*state_, *this);
+        return 0;
+      }
+      if (id == ControlId(IndexOf(ControlRole::kMakePackButton)) && code == BN_CLICKED) {
+        OnMakePackClicked(*state_, *this);
+        return 0;
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC: {
+      // The label: black text on the window's own background.
+      HDC context = reinterpret_cast<HDC>(wparam);
+      SetTextColor(context, RGB(0, 0, 0));
+      SetBkColor(context, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DESTROY:
+      quit_requested_ = true;
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      main_window_ = nullptr;
+      controls_.fill(nullptr);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace skinpack::win32
