@@ -114,6 +114,11 @@ bool WriteIniValue(const Text& path, const Text& section, const Text& key, const
 // GetTickCount: milliseconds of a monotonic clock, wrapping, signed 32-bit.
 std::int32_t UptimeMs();
 int ProcessorCount();
+// Makes local-time conversions cheap from now on. glibc re-reads the zone
+// file on every mktime() while TZ is unset, and libzip converts the time of
+// every entry of an archive it opens; on POSIX this names the zone already in
+// use in TZ when TZ is unset. Nothing to do on Windows.
+void SettleTimeZone();
 
 // ---- Dynamic libraries -----------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "archiver/library/commands.h"
 #include "archiver/library/progress.h"
 #include "archiver/library/report.h"
+#include "platform/platform.h"
 
 namespace archiver {
 
@@ -20,6 +21,9 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
     return {kCommandLineError, report.Render()};
   }
   const CommandLine& line = std::get<CommandLine>(parsed);
+  // libzip converts the time of every entry of an archive it opens.
+  static const bool time_zone_settled = (platform::SettleTimeZone(), true);
+  (void)time_zone_settled;
   Progress progress(callback, window, line.archive);
   int code;
   try {

@@ -338,12 +338,7 @@ class Adder {
       ++files_;
       report_.Item("Compressing  " + item.entry_name);
     }
-    if (!jobs.empty()) {
-      const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
-      pipeline_ = std::make_unique<DeflatePipeline>(std::move(jobs), kLibdeflateLevels[line_.level],
-                                                    threads, kPipelineBudget);
-      context_.pipeline = pipeline_.get();
-    }
+    jobs_ = std::move(jobs);
     return true;
   }
 
@@ -366,6 +361,12 @@ class Adder {
     if (!progress_.Start(total_)) {
       report_.Error("Operation cancelled; the archive is unchanged");
       return kCancelled;
+    }
+    if (!jobs_.empty()) {
+      const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
+      pipeline_ = std::make_unique<DeflatePipeline>(
+          std::move(jobs_), kLibdeflateLevels[line_.level], threads, kPipelineBudget);
+      context_.pipeline = pipeline_.get();
     }
     zip_register_progress_callback_with_state(archive_.get(), 0.001, OnZipProgress, nullptr, this);
     zip_register_cancel_callback_with_state(archive_.get(), OnZipCancel, nullptr, this);
@@ -395,6 +396,7 @@ class Adder {
   Report& report_;
   AddContext context_;
   // Declared before the archive, so the workers outlive every source.
+  std::vector<DeflatePipeline::Input> jobs_;
   std::unique_ptr<DeflatePipeline> pipeline_;
   std::unique_ptr<zip_t, ZipDiscarder> archive_;
   std::unordered_map<std::string, zip_uint64_t> existing_;

@@ -130,19 +130,29 @@ class Extractor {
     if (line_.names.empty()) wildcards.emplace_back("*");
 
     std::vector<SelectedEntry> selected;
+    std::vector<std::string_view> components;
+    std::string converted;
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-      std::string name = EntryNameAsGbk(archive_, index);
-      EntryPath path = ParseEntryName(name);
+      // Archives hold tens of thousands of entries and few are wanted: the
+      // name is matched where it lies, and copied only when selected.
+      const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+      if (raw == nullptr) continue;
+      std::string_view name(raw);
+      if (!IsAscii(name)) {
+        converted = EntryNameAsGbk(archive_, index);
+        name = converted;
+      }
+      SplitPathViews(name, components);
       bool wanted = false;
       for (const PathWildcard& wildcard : wildcards) {
-        if (wildcard.Selects(path.components, line_.recursive)) {
+        if (wildcard.Selects(components, line_.recursive)) {
           wanted = true;
           break;
         }
       }
       if (!wanted) continue;
-      SelectedEntry entry{index, std::move(name), std::move(path), {}};
+      SelectedEntry entry{index, std::string(name), ParseEntryName(name), {}};
       if (zip_stat_index(archive_, index, 0, &entry.stat) != 0) {
         report_.Error("Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
         continue;

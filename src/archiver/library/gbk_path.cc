@@ -20,6 +20,21 @@ std::vector<std::string> SplitPath(std::string_view path) {
   return components;
 }
 
+void SplitPathViews(std::string_view path, std::vector<std::string_view>& components) {
+  components.clear();
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (IsSeparatorAt(path, i)) {
+      if (i > start) components.push_back(path.substr(start, i - start));
+      start = ++i;
+    } else {
+      i += GbkCharLength(path, i);
+    }
+  }
+  if (path.size() > start) components.push_back(path.substr(start));
+}
+
 bool StartsWithSeparator(std::string_view path) { return !path.empty() && IsSeparatorAt(path, 0); }
 
 bool EndsWithSeparator(std::string_view path) {

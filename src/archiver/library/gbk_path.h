@@ -27,6 +27,8 @@ inline bool IsSeparatorAt(std::string_view text, std::size_t position) {
 
 // The components of a path, separators (and runs of them) dropped.
 std::vector<std::string> SplitPath(std::string_view path);
+// The same as views into `path`, into a vector the caller reuses.
+void SplitPathViews(std::string_view path, std::vector<std::string_view>& components);
 
 // Whether the path starts with a separator / ends with one (a whole
 // character, not the second byte of a GBK character).

@@ -9,7 +9,7 @@ namespace {
 
 void CopyName(char (&field)[513], std::string_view name) {
   const std::size_t length = std::min(name.size(), sizeof(field) - 1);
-  std::memcpy(field, name.data(), length);
+  if (length > 0) std::memcpy(field, name.data(), length);
   field[length] = '\0';
 }
 

@@ -103,14 +103,24 @@ class Scanner {
       const std::string path = Child(folder, entry.name);
       const std::string entry_name = EntryChild(prefix, entry.name);
       if (MatchComponent(pattern, entry.name)) {
+        if (entry.is_directory && entry.is_link) continue;
+        AddParents(entry_name);
         if (entry.is_directory) {
-          if (!entry.is_link) AddFolder(path, entry_name);
+          AddFolder(path, entry_name);
         } else {
           AddFile(path, entry_name);
         }
       } else if (recursive_ && entry.is_directory && !entry.is_link) {
         AddMatches(path, pattern, entry_name);
       }
+    }
+  }
+
+  // Folder entries for the folders a match below the wildcard's folder lies in.
+  void AddParents(const std::string& entry_name) {
+    for (std::size_t slash = entry_name.find('/'); slash != std::string::npos;
+         slash = entry_name.find('/', slash + 1)) {
+      Add({entry_name.substr(0, slash), {}, true, 0});
     }
   }
 

@@ -57,20 +57,24 @@ PathWildcard::PathWildcard(std::string_view pattern) : components_(SplitPath(pat
   std::erase(components_, std::string("."));
 }
 
-bool PathWildcard::MatchesAt(const std::vector<std::string>& entry, std::size_t offset) const {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    if (!MatchComponent(components_[i], entry[offset + i])) return false;
-  }
-  return true;
-}
-
-bool PathWildcard::Selects(const std::vector<std::string>& entry, bool recursive) const {
+template <typename Component>
+bool PathWildcard::SelectsComponents(const std::vector<Component>& entry, bool recursive) const {
   if (components_.empty() || entry.size() < components_.size()) return false;
   const std::size_t last_offset = recursive ? entry.size() - components_.size() : 0;
   for (std::size_t offset = 0; offset <= last_offset; ++offset) {
-    if (MatchesAt(entry, offset)) return true;
+    std::size_t i = 0;
+    while (i < components_.size() && MatchComponent(components_[i], entry[offset + i])) ++i;
+    if (i == components_.size()) return true;
   }
   return false;
+}
+
+bool PathWildcard::Selects(const std::vector<std::string_view>& entry, bool recursive) const {
+  return SelectsComponents(entry, recursive);
+}
+
+bool PathWildcard::Selects(const std::vector<std::string>& entry, bool recursive) const {
+  return SelectsComponents(entry, recursive);
 }
 
 }  // namespace archiver

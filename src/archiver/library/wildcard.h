@@ -25,10 +25,12 @@ class PathWildcard {
   // components match the entry's first ones, so a pattern naming a folder
   // selects its whole subtree. When `recursive`, the match may also start
   // below any folder. An empty pattern selects nothing.
+  bool Selects(const std::vector<std::string_view>& entry, bool recursive) const;
   bool Selects(const std::vector<std::string>& entry, bool recursive) const;
 
  private:
-  bool MatchesAt(const std::vector<std::string>& entry, std::size_t offset) const;
+  template <typename Component>
+  bool SelectsComponents(const std::vector<Component>& entry, bool recursive) const;
 
   std::vector<std::string> components_;
 };
