@@ -4,7 +4,7 @@
   game.zip  a game archive of >= 500 MB and >= 50,000 entries laid out as the
             game lays its archives out: DATA/Characters/<Champion>/ with an
             inibin, Animations/ and Skins/Base, Skins/Skin01..Skin06.
-  pack/     a folder of about 2,000 files and 50 MB of semi-compressible data,
+  source/   a folder of about 2,000 files and 50 MB of semi-compressible data,
             laid out as the pack builder's work folder.
 
 Usage: make_archiver_workload.py WORK_FOLDER
@@ -122,7 +122,7 @@ def write_game_archive(path):
     return count
 
 
-def write_pack_folder(path):
+def write_source_folder(path):
     rng = random.Random(20150602)
     partial = path + ".part"
     shutil.rmtree(partial, ignore_errors=True)
@@ -171,7 +171,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     stamp = os.path.join(work, "layout-version")
     if not os.path.exists(stamp) or open(stamp).read().strip() != LAYOUT_VERSION:
-        for stale in ["game.zip", "pack"]:
+        for stale in ["game.zip", "source"]:
             target = os.path.join(work, stale)
             if os.path.isdir(target):
                 shutil.rmtree(target)
@@ -184,10 +184,10 @@ def main():
         print("workload: writing %s ..." % archive, flush=True)
         count = write_game_archive(archive)
         print("workload: %d entries, %d bytes" % (count, os.path.getsize(archive)), flush=True)
-    pack = os.path.join(work, "pack")
-    if not os.path.isdir(pack):
-        print("workload: writing %s ..." % pack, flush=True)
-        files, total = write_pack_folder(pack)
+    source = os.path.join(work, "source")
+    if not os.path.isdir(source):
+        print("workload: writing %s ..." % source, flush=True)
+        files, total = write_source_folder(source)
         print("workload: %d files, %d bytes" % (files, total), flush=True)
 
 
