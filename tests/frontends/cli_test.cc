@@ -295,6 +295,24 @@ TEST_F(CliTest, ExitStatusesAndTheirMessages) {
   EXPECT_FALSE(fs::exists(Pack()));
 }
 
+TEST_F(CliTest, OnATerminalTheCaptionBecomesAProgressBar) {
+  // script(1) gives the program a terminal for its output.
+  std::string command = "env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
+                        ShellQuote(testing::BuildDirectory() + "/skinpack-cli") +
+                        " --game-folder=" + ShellQuote(install) + " --skin=2";
+  const CommandResult result =
+      RunShell("script -qec " + ShellQuote(command) + " /dev/null </dev/null");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const std::size_t bar = result.output.find("\r打包中 [");
+  ASSERT_NE(bar, std::string::npos) << result.output;
+  // The bar's line is ended before the closing message.
+  const std::size_t message = result.output.find("使用时间 ");
+  ASSERT_NE(message, std::string::npos) << result.output;
+  EXPECT_LT(bar, message);
+  EXPECT_EQ(result.output.find("打包中 ", message), std::string::npos);
+  EXPECT_NE(result.output.substr(bar, message - bar).find('\n'), std::string::npos);
+}
+
 TEST_F(CliTest, FailedCompressionExitsThreeAndKeepsTheOldPack) {
   { std::ofstream(Pack()) << "not a zip archive"; }
   const CommandResult result = Build("Jinx", "1");
