@@ -275,6 +275,18 @@ class Extractor {
   }
 
   std::string Stream(const std::string& target, const SelectedEntry& entry, bool encrypted) {
+    // Methods libzip cannot undo are refused before it tries (its error path
+    // for them leaks in 1.7).
+    const zip_stat_t& stat = entry.stat;
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) &&
+        !zip_compression_method_supported(stat.comp_method, 0)) {
+      return "Compression method not supported (" + std::to_string(stat.comp_method) +
+             "): " + entry.name;
+    }
+    if (encrypted && !zip_encryption_method_supported(stat.encryption_method, 0)) {
+      return "Encryption method not supported (" + std::to_string(stat.encryption_method) +
+             "): " + entry.name;
+    }
     ZipFile file;
     if (encrypted) {
       if (!line_.password) return "Encrypted entry needs a password (-p): " + entry.name;
