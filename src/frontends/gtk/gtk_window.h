@@ -1,0 +1,80 @@
+// The main window on GTK 3. GTK speaks UTF-8 and the program speaks GBK: every
+// text crosses this boundary through the platform seam's converters.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <tuple>
+
+#include "app/main_window.h"
+#include "app/program_start.h"
+#include "app/program_state.h"
+
+namespace skinpack::gtk {
+
+// What the window does when the user acts on it.
+struct WindowEvents {
+  std::function<void()> skin_number_changed;
+  std::function<void()> make_pack_clicked;
+};
+
+class GtkMainWindow : public WindowPort {
+ public:
+  // Builds the window and its controls from kWindowLayout, hidden. The events
+  // are connected after the initial texts are in, so the initial skin number
+  // does not count as a change.
+  explicit GtkMainWindow(WindowEvents events);
+  ~GtkMainWindow() override;
+  GtkMainWindow(const GtkMainWindow&) = delete;
+  GtkMainWindow& operator=(const GtkMainWindow&) = delete;
+
+  void Show();
+  GtkWidget* Widget() const { return window_; }
+  GtkWidget* Control(ControlRole role) const;
+
+  Text ControlText(ControlRole role) override;
+  void SetControlText(ControlRole role, const Text& text) override;
+  void SetCaption(const Text& caption) override;
+  void EnableMakePackButton(bool enabled) override;
+  void ShowMessage(const Text& text) override;
+  void ProcessEvents() override;
+  bool QuitRequested() override { return quit_requested_; }
+
+ private:
+  static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void OnSkinNumberEditChanged(GtkEditable* editable, gpointer self);
+  static void OnMakePackButtonClicked(GtkButton* button, gpointer self);
+  static gboolean OnConfigureEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
+
+  // Runs one handler. A close requested while it ran takes effect once the
+  // outermost handler has returned, so a build is never cut off half-way.
+  void Dispatch(const std::function<void()>& handler);
+  void LeaveMainLoopIfQuitting();
+  // The layout gives the outer size; a window manager's frame is taken off the
+  // client area once its size is known.
+  void FitOuterSize();
+
+  WindowEvents events_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* fixed_ = nullptr;
+  std::array<GtkWidget*, std::tuple_size_v<decltype(kWindowLayout)>> controls_{};
+  int handler_depth_ = 0;
+  bool quit_requested_ = false;
+  bool outer_size_fitted_ = false;
+};
+
+// The window system the program starts with: one GtkMainWindow wired to the
+// handlers of window_handlers.h, run by gtk_main().
+class GtkWindowSystem : public WindowSystem {
+ public:
+  WindowPort& OpenMainWindow(ProgramState& state) override;
+  void RunMessageLoop() override;
+
+ private:
+  std::unique_ptr<GtkMainWindow> window_;
+};
+
+}  // namespace skinpack::gtk
