@@ -202,9 +202,6 @@ class Driver {
     Write("window_maximize_box", (style & WS_MAXIMIZEBOX) ? "1" : "0");
     Write("window_minimize_box", (style & WS_MINIMIZEBOX) ? "1" : "0");
     Write("window_system_menu", (style & WS_SYSMENU) ? "1" : "0");
-    HFONT default_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    LOGFONTW wanted{};
-    GetObjectW(default_font, sizeof wanted, &wanted);
     for (std::size_t i = 0; i < controls_.size(); ++i) {
       HWND control = controls_[i];
       RECT rect;
@@ -217,15 +214,6 @@ class Driver {
             << rect.right - rect.left << "x" << rect.bottom - rect.top
             << " sunken=" << ((extended & WS_EX_CLIENTEDGE) ? 1 : 0)
             << " centre_image=" << ((control_style & SS_CENTERIMAGE) ? 1 : 0);
-      DWORD_PTR font = 0;
-      SendMessageTimeoutW(control, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &font);
-      LOGFONTW used{};
-      if (font != 0) GetObjectW(reinterpret_cast<HFONT>(font), sizeof used, &used);
-      value << " default_font="
-            << (font != 0 && used.lfHeight == wanted.lfHeight &&
-                        std::wstring(used.lfFaceName) == wanted.lfFaceName
-                    ? 1
-                    : 0);
       Write(std::string("control.") + skinpack::kWindowLayout[i].name, value.str());
     }
     return true;
@@ -271,9 +259,10 @@ class Driver {
     const std::wstring name = ClassOf(child);
     const LONG style = GetWindowLongW(child, GWL_STYLE);
     if (name == L"Button" || name == L"BUTTON") ++counts[0];
-    if ((name == L"Static" || name == L"STATIC") && (style & SS_TYPEMASK) == SS_ICON &&
-        IsWindowVisible(child)) {
-      ++counts[1];
+    if ((name == L"Static" || name == L"STATIC") && (style & SS_TYPEMASK) == SS_ICON) {
+      DWORD_PTR icon = 0;
+      SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &icon);
+      if (icon != 0) ++counts[1];
     }
     return TRUE;
   }

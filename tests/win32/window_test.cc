@@ -65,6 +65,9 @@ TEST_F(Win32WindowTest, ControlsFollowTheLayoutTableInCreationOrder) {
     EXPECT_EQ(rect.right - rect.left, layout.width) << layout.name;
     EXPECT_EQ(rect.bottom - rect.top, layout.height) << layout.name;
     EXPECT_EQ(window_.ControlText(layout.role), layout.initial_text) << layout.name;
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)),
+              GetStockObject(DEFAULT_GUI_FONT))
+        << layout.name;
     child = GetWindow(child, GW_HWNDNEXT);
   }
 }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Windows program (scripts/build-windows.sh) and runs its tests under
+# Wine on a virtual display: the cross-compiled unit tests, the real window
+# driven from outside on a demo game install, start-up, and a screenshot saved
+# as build-win32/window.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$(date +%s)
+scripts/build-windows.sh >/dev/null
+out=$PWD/build-win32
+
+# The locales the window is tested under.
+ensure_locale() {
+  local name=$1 input=$2 charmap=$3
+  locale -a 2>/dev/null | grep -qix "$(echo "$name" | sed 's/UTF-8/utf8/I')" ||
+    localedef -i "$input" -f "$charmap" "$name" 2>/dev/null ||
+    sudo localedef -i "$input" -f "$charmap" "$name"
+}
+ensure_locale zh_CN.GBK zh_CN GBK
+ensure_locale en_US.UTF-8 en_US UTF-8
+
+# A throwaway 32-bit prefix of our own, made once per build folder. Wine draws
+# its own window frames, as Windows does, rather than leaving them to an X
+# window manager that the virtual display does not run.
+export WINEPREFIX=$out/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/.prepared" ]; then
+  rm -rf "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  wineserver --wait
+  touch "$WINEPREFIX/.prepared"
+fi
+
+status=0
+xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+  python3 tests/win32/windows_suite.py "$out" || status=$?
+wineserver --kill 2>/dev/null || true
+echo "Windows part of the suite: $(( $(date +%s) - started )) s"
+exit $status

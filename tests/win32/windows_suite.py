@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""The Windows program's tests under Wine (started by scripts/test-windows.sh).
+
+    windows_suite.py BUILD_DIR
+
+Needs WINEPREFIX set to a prepared prefix and DISPLAY to a running X server.
+Runs the cross-compiled unit tests, then drives the real skinpack.exe with
+window_driver.exe on a fresh demo game install at a path with Chinese
+characters, once with a GBK locale and once with a UTF-8 one, and saves a
+screenshot of the window as BUILD_DIR/window.png. Ends with the line
+"N passed, M failed"; the exit status is 1 when anything failed.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+
+BUILD = os.path.abspath(sys.argv[1])
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WORK = os.path.join(BUILD, "wine-tests")
+LOCALES = ["zh_CN.GBK", "en_US.UTF-8"]
+
+# Tests that are about the POSIX side only, or that shell out to POSIX tools
+# (python3, zip) from inside the test program; the Windows behaviour they stand
+# for is covered by win32_tests and the window tests below.
+POSIX_ONLY = {
+    "app_tests": ["PosixPaths*", "PosixSeam*", "*Symlink*", "*WineDrive*"],
+    "archiver_tests": ["ThroughTheLibrary.*"],
+    "archiver_library_tests": [],
+    "builder_tests": [],
+    "data_tests": [],
+    "frontends_tests": ["Cli*"],
+    "win32_tests": [],
+}
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append((name, bool(ok)))
+    print("%s %s%s" % ("PASS" if ok else "FAIL", name, "" if ok else ": " + detail), flush=True)
+    return ok
+
+
+def wine_env(locale):
+    env = dict(os.environ)
+    env.update(LANG=locale, LC_ALL=locale)
+    return env
+
+
+def windows_path(unix_path):
+    """The path as Wine's Z: drive shows it."""
+    return "Z:" + unix_path.replace("/", "\\")
+
+
+def disk_name(name, locale):
+    """The bytes Wine uses on disk for a name under this locale."""
+    return name.encode("gbk" if locale.endswith("GBK") else "utf-8")
+
+
+def run_unit_tests():
+    for program in sorted(POSIX_ONLY):
+        exe = os.path.join(BUILD, program + ".exe")
+        if not os.path.exists(exe):
+            check("unit " + program, False, "not built")
+            continue
+        locales = LOCALES if program == "win32_tests" else ["en_US.UTF-8"]
+        for locale in locales:
+            arguments = ["wine", exe, "--gtest_brief=1"]
+            if POSIX_ONLY[program]:
+                arguments.append("--gtest_filter=-" + ":".join(POSIX_ONLY[program]))
+            started = time.time()
+            done = subprocess.run(arguments, env=wine_env(locale), cwd=BUILD,
+                                  capture_output=True, timeout=900)
+            output = done.stdout.decode("utf-8", "replace")
+            summary = [line for line in output.splitlines() if line.startswith("[  PASSED  ]")
+                       or line.startswith("[  FAILED  ]") or line.startswith("[  SKIPPED ]")]
+            label = "unit %s (%s, %.1fs): %s" % (program, locale, time.time() - started,
+                                                 "; ".join(summary[:1]))
+            check(label, done.returncode == 0, output[-4000:])
+
+
+class Driven:
+    """One run of window_driver.exe over a list of actions."""
+
+    def __init__(self, folder, locale, actions):
+        os.makedirs(folder, exist_ok=True)
+        script = os.path.join(folder, "actions.txt")
+        output = os.path.join(folder, "seen.txt")
+        with open(script, "w", encoding="utf-8", newline="\r\n") as handle:
+            handle.write("\n".join(actions) + "\n")
+        if os.path.exists(output):
+            os.remove(output)
+        done = subprocess.run(
+            ["wine", os.path.join(BUILD, "window_driver.exe"), windows_path(script),
+             windows_path(output)], env=wine_env(locale), capture_output=True, timeout=600)
+        self.status = done.returncode
+        self.lines = []
+        if os.path.exists(output):
+            with open(output, encoding="utf-8") as handle:
+                self.lines = [line.rstrip("\n") for line in handle]
+        self.seen = {}
+        for line in self.lines:
+            key, _, value = line.partition("=")
+            self.seen.setdefault(key, value)
+
+    def __getitem__(self, key):
+        return self.seen.get(key)
+
+
+JINX_PACK = sorted([
+    "DATA/Characters/Jinx/Skin.txt",
+    "DATA/Characters/Jinx/Skins/Base/Base.inibin",
+    "DATA/Characters/Jinx/Skins/Base/JinxLoadScreen.dds",
+    "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skl",
+    "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn",
+    "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01_TX_CM.dds",
+    "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01_Zap.dds",
+    "DATA/Characters/Jinx/Skins/Base/Particles/Jinx_Base_Q_Mis.troybin",
+    "DATA/Characters/Jinx/Skins/Base/Particles/Jinx_Base_R_Tar.troybin",
+    "DATA/Characters/Jinx/Skins/Base/Particles/Jinx_Skin01_Q_Glow.dds",
+    "DATA/Characters/Jinx/Skins/Base/Particles/Jinx_base_recall_start_sound.troybin",
+    "DATA/Characters/Jinx/Skins/Base/Particles/jinx_skin01_w_beam.troybin",
+    "DATA/Characters/JinxMine/Skins/Base/Base.inibin",
+    "DATA/Characters/JinxMine/Skins/Base/JinxMine_Skin01.skl",
+    "DATA/Characters/JinxMine/Skins/Base/JinxMine_Skin01.skn",
+    "DATA/Characters/JinxMine/Skins/Base/JinxMine_Skin01_TX_CM.dds",
+    "DATA/Characters/JinxMine/Skins/Base/JinxMine_Skin01_Trap.skn",
+    "DATA/Skin.txt",
+    "DATA/Sounds/Wwise/SFX/Characters/Jinx/Skins/Base/Jinx_Base_SFX_audio.bnk",
+    "DATA/Sounds/Wwise/SFX/Characters/Jinx/Skins/Base/Jinx_Base_SFX_events.bnk",
+    "DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/Skins/Base/Jinx_Base_VO_audio.bnk",
+    "DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/Skins/Base/Jinx_Base_VO_audio.wpk",
+    "DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/Skins/Base/Jinx_Base_VO_events.bnk",
+])
+
+
+def fresh_setup(locale):
+    """A folder named with Chinese characters holding the program alone, and a
+    fresh demo game install beside it. Returns (root, program, game folder
+    as Windows text, game folder on disk)."""
+    tag = locale.split(".")[1].lower()
+    root = os.path.join(WORK, tag)
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    # The generator names the install 英雄联盟 in UTF-8; under a GBK locale Wine
+    # spells names on disk in GBK.
+    subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "make-demo-install.py"),
+                    os.path.join(root, "demo")], check=True, capture_output=True)
+    games = os.path.join(root.encode(), disk_name("游戏", locale))
+    os.makedirs(games)
+    game_on_disk = os.path.join(games, disk_name("英雄联盟", locale))
+    os.rename(os.path.join(root, "demo", "英雄联盟").encode(), game_on_disk)
+    programs = os.path.join(root.encode(), disk_name("程序", locale))
+    os.makedirs(programs)
+    shutil.copy(os.path.join(BUILD, "skinpack.exe").encode(), programs)
+    os.makedirs(os.path.join(root, "elsewhere"))
+    game_text = windows_path(root) + "\\游戏\\英雄联盟\\"
+    program_text = windows_path(root) + "\\程序\\skinpack.exe"
+    return root, programs, program_text, game_text, game_on_disk
+
+
+def window_and_pack(locale, screenshot):
+    name = "window (%s)" % locale
+    root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
+    actions = [
+        # Started from another folder: the library still lands beside the program.
+        "start %s|%s" % (windows_path(os.path.join(root, "elsewhere")), program_text),
+        "wait_window",
+        "layout",
+        "get SkinNameLabel",
+        "caption",
+        "set GameFolderEdit " + game_text,
+        "set ChampionEdit Jinx",
+        "set SkinNumberEdit 2",
+        "get SkinNameLabel",
+        "set SkinNumberEdit 1",
+        "get SkinNameLabel",
+    ]
+    bitmap = os.path.join(root, "window.bmp")
+    if screenshot:
+        actions.append("screenshot " + windows_path(bitmap))
+    actions += [
+        "click",
+        "wait_message",
+        "enabled MakePackButton",
+        "caption",
+        "get SkinNameLabel",
+        "close",
+    ]
+    driven = Driven(os.path.join(root, "driver"), locale, actions)
+    if not check(name + ": driver ran every action", driven.status == 0,
+                 "status %d, saw %s" % (driven.status, driven.lines)):
+        return
+
+    check(name + ": outer size 309 x 250, centred", driven["window_size"] == "309x250" and
+          all(abs(int(v)) <= 1 for v in driven["window_centre_offset"].split(",")),
+          "%s %s" % (driven["window_size"], driven["window_centre_offset"]))
+    check(name + ": fixed border, minimise, no maximise, system menu",
+          (driven["window_resizable"], driven["window_maximize_box"],
+           driven["window_minimize_box"], driven["window_system_menu"]) == ("0", "0", "1", "1"),
+          str(driven.lines[:8]))
+    expected_controls = {
+        "SkinNameLabel": "Static 168,111 104x24 sunken=0 centre_image=1",
+        "GameFolderEdit": "Edit 24,24 248x32 sunken=1 centre_image=0",
+        "MakePackButton": "Button 64,136 80x32 sunken=0 centre_image=0",
+        "SkinNumberEdit": "Edit 64,112 80x20 sunken=1 centre_image=0",
+        "ChampionEdit": "Edit 64,80 80x20 sunken=1 centre_image=0",
+    }
+    for control, expected in expected_controls.items():
+        seen = (driven["control." + control] or "").split(" ", 1)
+        # Class names differ in case between systems.
+        seen_text = seen[0].capitalize() + " " + seen[1] if len(seen) == 2 else str(seen)
+        check("%s: %s placed as laid out" % (name, control), seen_text == expected,
+              "%s, expected %s" % (seen_text, expected))
+
+    labels = [line.partition("=")[2] for line in driven.lines if line.startswith("SkinNameLabel=")]
+    captions = [line.partition("=")[2] for line in driven.lines if line.startswith("caption=")]
+    check(name + ": label empty until the skin number changes; lookups show the names",
+          labels == ["", "神龙烈焰 金克丝", "黑帮狂花 金克丝", "黑帮狂花 金克丝"], str(labels))
+    check(name + ": title empty at start and after packing", captions == ["", ""], str(captions))
+    message = driven["message"] or ""
+    check(name + ": closing message gives the time used",
+          re.fullmatch(r"使用时间 [0-9]+(\.[0-9]+)?秒", message) is not None, message)
+    check(name + ": message box is task-modal, ownerless, captioned, OK only, no icon",
+          (driven["message_caption"], driven["message_owner"],
+           driven["window_enabled_during_message"], driven["message_buttons"],
+           driven["message_icons"]) == ("信息：", "none", "0", "1", "0"), str(driven.lines))
+    check(name + ": button enabled again after the message",
+          driven["MakePackButton.enabled"] == "1", str(driven.lines))
+    check(name + ": program ends with status 0 when its window closes", driven["exit"] == "0",
+          str(driven["exit"]))
+
+    library = os.path.join(programs, b"Lzma.dll")
+    with open(os.path.join(BUILD, "Lzma.dll"), "rb") as handle:
+        built = handle.read()
+    check(name + ": Lzma.dll released beside the program, not in the start folder",
+          os.path.exists(library) and open(library, "rb").read() == built and
+          not os.path.exists(os.path.join(root, "elsewhere", "Lzma.dll")))
+    pack = os.path.join(game_on_disk, b"Game", b"skinbase.zip")
+    entries = []
+    origin = b""
+    skin_file = "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn"
+    if os.path.exists(pack):
+        with open(pack, "rb") as file, zipfile.ZipFile(file) as archive:
+            entries = sorted(n for n in archive.namelist() if not n.endswith("/"))
+            if skin_file in entries:
+                origin = archive.read(skin_file).split(b"\n")[0]
+    check(name + ": pack holds the skin under the base names", entries == JINX_PACK,
+          "missing %s, extra %s" % (sorted(set(JINX_PACK) - set(entries)),
+                                    sorted(set(entries) - set(JINX_PACK))))
+    if entries:
+        check(name + ": pack files come from the skin's own archive",
+              origin == b"skinpack demo Jinx.zip:DATA/Characters/Jinx/Skins/Skin01/Jinx_Skin01.skn",
+              repr(origin))
+    if screenshot:
+        png = os.path.join(BUILD, "window.png")
+        converted = os.path.exists(bitmap) and subprocess.run(
+            ["convert", bitmap, png], capture_output=True).returncode == 0
+        check(name + ": screenshot saved as window.png", converted and os.path.exists(png))
+
+
+def existing_library_kept(locale):
+    name = "start-up (%s)" % locale
+    root = os.path.join(WORK, "kept")
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    shutil.copy(os.path.join(BUILD, "skinpack.exe"), root)
+    stand_in = b"not the archiver library, and never to be replaced\r\n"
+    with open(os.path.join(root, "Lzma.dll"), "wb") as handle:
+        handle.write(stand_in)
+    driven = Driven(os.path.join(root, "driver"), locale, [
+        "start %s|%s" % (windows_path(root), windows_path(os.path.join(root, "skinpack.exe"))),
+        "wait_window", "close"])
+    check(name + ": program starts beside an existing Lzma.dll", driven.status == 0,
+          str(driven.lines))
+    with open(os.path.join(root, "Lzma.dll"), "rb") as handle:
+        check(name + ": an existing Lzma.dll is not replaced", handle.read() == stand_in)
+
+
+def main():
+    started = time.time()
+    os.makedirs(WORK, exist_ok=True)
+    run_unit_tests()
+    for index, locale in enumerate(LOCALES):
+        window_and_pack(locale, screenshot=index == 0)
+    existing_library_kept(LOCALES[0])
+    passed = sum(1 for _, ok in results if ok)
+    failed = len(results) - passed
+    print("Windows tests took %.0f s" % (time.time() - started))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
