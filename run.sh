@@ -2,12 +2,19 @@
 # Builds the program (installing what is missing), then:
 #   ./run.sh          makes the demo game install under build/demo/ and builds the
 #                     pack for Jinx, skin 1 from it, then shows the pack
+#   ./run.sh --gui    opens the desktop window (GTK) after making the demo install
 #   ./run.sh ARGS     runs build/skinpack-cli ARGS (see ./run.sh --help)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 # Build output goes to stderr, so the program's own output stays clean.
 "$here/scripts/build-native.sh" >&2
+
+if [ "${1:-}" = "--gui" ]; then
+  install="$(python3 "$here/scripts/make-demo-install.py" "$here/build/demo")"
+  echo "Demo game install, to type into the folder box: $install/" >&2
+  exec "$here/build/skinpack"
+fi
 
 if [ $# -gt 0 ]; then
   # Runs from the caller's directory: a relative game folder is taken from there.

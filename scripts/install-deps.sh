@@ -9,6 +9,8 @@ native_packages=(
   libzip-dev zipcmp zipmerge ziptool libdeflate-dev zlib1g-dev libgtest-dev googletest
   7zip zip unzip python3 time
   libgtk-3-dev xvfb xauth xdotool x11-utils imagemagick fonts-wqy-microhei locales
+  # The window's end-to-end test runs it under a window manager.
+  openbox
 )
 windows_packages=(
   cmake ninja-build python3 dpkg-dev googletest
