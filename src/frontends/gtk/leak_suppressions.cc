@@ -19,3 +19,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libX11.so\n"
          "leak:libgdk_pixbuf-2.0.so\n";
 }
+
+// The list of suppressions used would otherwise end every run's output.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -99,6 +99,10 @@ origin_of() {
 
 install=$(python3 "$source_dir/scripts/make-demo-install.py" "$scratch")
 pack="$install/Game/skinbase.zip"
+# The folder is typed through an ASCII link to the install (英雄联盟): xdotool
+# types a character missing from the keyboard map by remapping a key for a
+# moment, and a busy program may read the key after the map is restored.
+ln -s "$install" "$scratch/game"
 mkdir -p "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
 export LANG=C.UTF-8
@@ -149,8 +153,8 @@ done
 [ "$now" = "$X,$Y," ] || fail "the window moved from $X,$Y to $now"
 
 # First build: a champion other than the initial Jinx, through the hinted
-# archives. The folder has Chinese in it, typed as a user would.
-dialog=$(make_pack "$install/" "Zyra" "1")
+# archives.
+dialog=$(make_pack "$scratch/game/" "Zyra" "1")
 [ -f "$pack" ] || fail "no pack at $pack after the first build"
 [ "$(origin_of DATA/Characters/Zyra/Skins/Base/Base.inibin)" = \
   "skinpack demo Characters.zip:DATA/Characters/Zyra/Skins/Skin01/Skin01.inibin" ] ||
@@ -158,7 +162,7 @@ dialog=$(make_pack "$install/" "Zyra" "1")
 close_message "$dialog"
 
 # Second build: skin 2 of Jinx. The button must work again after the message.
-dialog=$(make_pack "$install/" "Jinx" "2")
+dialog=$(make_pack "$scratch/game/" "Jinx" "2")
 # The message beside the window, so that the screenshot shows both.
 xdotool windowmove --sync "$dialog" 24 24 || true
 sleep 0.5

@@ -36,10 +36,9 @@ read -r -t 30 display_number <"$scratch/display" || {
 }
 export DISPLAY=":$display_number"
 
-# A machine whose fontconfig configuration is missing picks odd defaults (a
-# mathematical serif for "Sans"); give it the usual families so screenshots
-# look as they do on a desktop.
-if [ ! -e /etc/fonts/fonts.conf ] && [ -z "${FONTCONFIG_FILE:-}" ]; then
+# Fonts of our own choosing, so that screenshots look alike on every machine
+# (one with a missing or partial fontconfig setup picks a serif for "Sans").
+if [ -z "${FONTCONFIG_FILE:-}" ]; then
   cat >"$scratch/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
