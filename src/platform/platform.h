@@ -52,6 +52,9 @@ struct FoundEntry {
   Text name;  // bare name, GBK
   bool is_directory = false;
   bool is_link = false;  // a symbolic link or junction, never followed
+  // Bytes of a file, as the search reports it (FindFirstFileA's size; on
+  // POSIX a link's target's), so a listing needs no open per file.
+  std::uint64_t size = 0;
 };
 
 // An open search over one folder, as FindFirstFileA/FindNextFileA.

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "archiver/library/commands.h"
@@ -29,7 +28,7 @@ namespace {
 constexpr std::uint64_t kWholeFileLimit = 4u << 20;
 // Bytes the workers may hold at once: files being deflated and results the
 // writer has not taken yet.
-constexpr std::uint64_t kPipelineBudget = 24u << 20;
+constexpr std::uint64_t kPipelineBudget = 12u << 20;
 
 // -mx1..9 as libdeflate levels (1 to 12). The low levels stay fast; from -mx7
 // on they reach libdeflate's slow, tight levels, as 7-Zip's own do.
@@ -130,8 +129,8 @@ class DeflatedSource : public DataSource {
   }
   zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) override {
     const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(length), result_->deflated.size() - offset_);
-    std::copy_n(result_->deflated.data() + offset_, n, data);
+        std::min<std::size_t>(static_cast<std::size_t>(length), result_->deflated_size - offset_);
+    std::copy_n(result_->deflated.get() + offset_, n, data);
     offset_ += n;
     return static_cast<zip_int64_t>(n);
   }
@@ -142,16 +141,10 @@ class DeflatedSource : public DataSource {
       SetError(ZIP_ER_READ, result.error);
       return false;
     }
-    if (!sizes_known_) {
-      // Taken once: the deflated bytes are freed after they are written, and
-      // libzip asks again then.
-      comp_size_ = result.deflated.size();
-      sizes_known_ = true;
-    }
     stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
                  ZIP_STAT_ENCRYPTION_METHOD;
     stat.size = result.size;
-    stat.comp_size = comp_size_;
+    stat.comp_size = result.deflated_size;  // kept after the bytes are freed
     stat.comp_method = ZIP_CM_DEFLATE;
     stat.crc = result.crc;
     stat.encryption_method = ZIP_EM_NONE;
@@ -162,8 +155,6 @@ class DeflatedSource : public DataSource {
   std::size_t job_;
   const DeflatePipeline::Result* result_ = nullptr;
   std::size_t offset_ = 0;
-  bool sizes_known_ = false;
-  std::uint64_t comp_size_ = 0;
 };
 
 // A file libzip stores or deflates itself, read here piece by piece.
@@ -262,16 +253,33 @@ class Adder {
   }
 
  private:
+  // The existing entries by the hash of their name key, sorted: a few bytes
+  // an entry, where a map of the names would cost as much as libzip's own
+  // directory. A hit is checked against the entry's name.
   void IndexExistingEntries() {
     const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    existing_.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-      existing_[NameKey(EntryNameAsGbk(archive_.get(), index))] = index;
+      existing_.push_back({KeyHash(NameKey(EntryNameAsGbk(archive_.get(), index))), index});
       zip_stat_t stat;
       if (zip_stat_index(archive_.get(), index, 0, &stat) == 0 &&
           (stat.valid & ZIP_STAT_COMP_SIZE)) {
         total_ += stat.comp_size;  // copied as it is
       }
     }
+    std::sort(existing_.begin(), existing_.end());
+  }
+
+  static std::uint64_t KeyHash(const std::string& key) { return std::hash<std::string>()(key); }
+
+  std::optional<zip_uint64_t> FindExisting(const std::string& key) {
+    const std::uint64_t hash = KeyHash(key);
+    auto it = std::lower_bound(existing_.begin(), existing_.end(),
+                               std::pair<std::uint64_t, zip_uint64_t>{hash, 0});
+    for (; it != existing_.end() && it->first == hash; ++it) {
+      if (NameKey(EntryNameAsGbk(archive_.get(), it->second)) == key) return it->second;
+    }
+    return std::nullopt;
   }
 
   // Registers every item with libzip; nothing is written yet.
@@ -280,24 +288,23 @@ class Adder {
     std::vector<DeflatePipeline::Input> jobs;
     for (const SourceItem& item : items) {
       const StoredName stored = NameForStoring(item.entry_name);
-      const auto existing = existing_.find(NameKey(item.entry_name));
+      const std::optional<zip_uint64_t> existing = FindExisting(NameKey(item.entry_name));
       if (item.is_directory) {
-        if (existing != existing_.end()) continue;  // the folder entry is there already
+        if (existing) continue;  // the folder entry is there already
         if (zip_dir_add(archive_.get(), stored.bytes.c_str(), stored.flags) < 0) {
           return AddFailed(item);
         }
         ++folders_;
         continue;
       }
-      if (existing != existing_.end()) {
+      if (existing) {
         // Replaced: the old entry goes, the new one joins the end.
         zip_stat_t stat;
-        if (zip_stat_index(archive_.get(), existing->second, 0, &stat) == 0 &&
+        if (zip_stat_index(archive_.get(), *existing, 0, &stat) == 0 &&
             (stat.valid & ZIP_STAT_COMP_SIZE)) {
           total_ -= std::min(total_, stat.comp_size);
         }
-        if (zip_delete(archive_.get(), existing->second) != 0) return AddFailed(item);
-        existing_.erase(existing);
+        if (zip_delete(archive_.get(), *existing) != 0) return AddFailed(item);
       }
 
       const bool deflate_here = !store && item.size > 0 && item.size <= kWholeFileLimit;
@@ -399,7 +406,7 @@ class Adder {
   std::vector<DeflatePipeline::Input> jobs_;
   std::unique_ptr<DeflatePipeline> pipeline_;
   std::unique_ptr<zip_t, ZipDiscarder> archive_;
-  std::unordered_map<std::string, zip_uint64_t> existing_;
+  std::vector<std::pair<std::uint64_t, zip_uint64_t>> existing_;
   std::uint64_t total_ = 0;
   std::uint64_t size_ = 0;
   std::size_t files_ = 0;

@@ -57,7 +57,7 @@ void DeflatePipeline::Release(std::size_t job) {
   if (done.state != State::kDone) return;
   in_flight_ -= done.held;
   done.held = 0;
-  std::vector<std::uint8_t>().swap(done.result.deflated);
+  done.result.deflated.reset();
   changed_.notify_all();
 }
 
@@ -86,7 +86,7 @@ void DeflatePipeline::Work() {
     Deflate(job, compressor.get());
     std::lock_guard lock(mutex_);
     in_flight_ -= job.held;
-    job.held = job.result.deflated.size();
+    job.held = job.result.deflated_size;
     in_flight_ += job.held;
     job.state = State::kDone;
     changed_.notify_all();
@@ -105,13 +105,17 @@ void DeflatePipeline::Deflate(Job& job, libdeflate_compressor* compressor) {
     return;
   }
   // The file is read whole; it may have grown since it was listed.
-  std::vector<std::uint8_t> data;
-  const std::int64_t expected = file->Size();
-  data.resize(static_cast<std::size_t>(std::max<std::int64_t>(expected, 0)) + 1);
+  std::size_t capacity = static_cast<std::size_t>(std::max<std::int64_t>(file->Size(), 0)) + 1;
+  auto data = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == data.size()) data.resize(data.size() * 2);
-    const std::int64_t n = file->Read(data.data() + filled, data.size() - filled);
+    if (filled == capacity) {
+      auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity * 2);
+      std::copy_n(data.get(), filled, larger.get());
+      data = std::move(larger);
+      capacity *= 2;
+    }
+    const std::int64_t n = file->Read(data.get() + filled, capacity - filled);
     if (n < 0) {
       result.error = "Cannot read file: " + job.input.path;
       return;
@@ -119,18 +123,26 @@ void DeflatePipeline::Deflate(Job& job, libdeflate_compressor* compressor) {
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  data.resize(filled);
+  file.reset();
   result.size = filled;
-  result.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, data.data(), data.size()));
-  result.deflated.resize(libdeflate_deflate_compress_bound(compressor, data.size()));
-  const std::size_t length = libdeflate_deflate_compress(
-      compressor, data.data(), data.size(), result.deflated.data(), result.deflated.size());
+  result.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, data.get(), filled));
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor, filled);
+  auto deflated = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+  const std::size_t length =
+      libdeflate_deflate_compress(compressor, data.get(), filled, deflated.get(), bound);
   if (length == 0) {
     result.error = "Cannot compress file: " + job.input.path;
     return;
   }
-  result.deflated.resize(length);
-  result.deflated.shrink_to_fit();
+  data.reset();
+  // Held until written: keep no more than the stream itself.
+  if (length < bound - bound / 8) {
+    auto exact = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    std::copy_n(deflated.get(), length, exact.get());
+    deflated = std::move(exact);
+  }
+  result.deflated = std::move(deflated);
+  result.deflated_size = length;
   result.ok = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,7 +21,10 @@ class DeflatePipeline {
   struct Result {
     bool ok = false;
     std::string error;
-    std::vector<std::uint8_t> deflated;  // raw deflate stream
+    // The raw deflate stream. Plain arrays: a vector would first fill every
+    // byte with zeros, which costs as much as reading the file.
+    std::unique_ptr<std::uint8_t[]> deflated;
+    std::size_t deflated_size = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;  // bytes read from the file
   };

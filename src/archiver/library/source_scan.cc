@@ -108,7 +108,7 @@ class Scanner {
         if (entry.is_directory) {
           AddFolder(path, entry_name);
         } else {
-          AddFile(path, entry_name);
+          Add({entry_name, path, false, entry.size});
         }
       } else if (recursive_ && entry.is_directory && !entry.is_link) {
         AddMatches(path, pattern, entry_name);
@@ -137,11 +137,13 @@ class Scanner {
       if (entry.is_directory) {
         if (!entry.is_link) AddFolder(path, entry_name);
       } else {
-        AddFile(path, entry_name);
+        Add({entry_name, path, false, entry.size});
       }
     }
   }
 
+  // A file named on the command line; files found in folders come with their
+  // sizes from the listing.
   void AddFile(const std::string& path, const std::string& entry_name) {
     auto file = platform::OpenForReading(path, platform::ReadSharing::kDenyWriters);
     if (!file) {

@@ -12,7 +12,7 @@ struct SourceItem {
   std::string entry_name;  // GBK, components joined with "/", no final "/"
   std::string path;        // GBK path on disk
   bool is_directory = false;
-  std::uint64_t size = 0;  // files: the size when scanned
+  std::uint64_t size = 0;  // files: the size when listed
 };
 
 struct SourceScan {
@@ -28,9 +28,9 @@ struct SourceScan {
 // - a last component with "*" or "?" gives the matching files (and matching
 //   folders with their contents) of its folder, and with `recursive` those of
 //   every folder below it as well.
-// Every file is opened once here, so an unreadable one stops the run before
-// the archive is touched. Folders reached through a link are not entered: a
-// link cycle would never end.
+// Files are not opened here: a file that cannot be read fails the run when
+// the archive is written, which leaves the old archive as it was. Folders
+// reached through a link are not entered: a link cycle would never end.
 SourceScan ScanSources(const std::vector<std::string>& names, bool recursive);
 
 }  // namespace archiver

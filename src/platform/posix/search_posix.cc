@@ -95,10 +95,13 @@ class PosixSearch : public DirectorySearch {
       found->is_link = S_ISLNK(info.st_mode);
       if (found->is_link) {
         struct stat target;
-        found->is_directory =
-            fstatat(dirfd(directory_), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        const bool resolved = fstatat(dirfd(directory_), entry->d_name, &target, 0) == 0;
+        found->is_directory = resolved && S_ISDIR(target.st_mode);
+        found->size =
+            resolved && S_ISREG(target.st_mode) ? static_cast<std::uint64_t>(target.st_size) : 0;
       } else {
         found->is_directory = S_ISDIR(info.st_mode);
+        found->size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
       }
       return true;
     }

@@ -32,6 +32,7 @@ FoundEntry ToFoundEntry(const WIN32_FIND_DATAW& data) {
   entry.name = Narrow(data.cFileName);
   entry.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry.is_link = IsLink(data);
+  entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return entry;
 }
 
