@@ -37,6 +37,7 @@ constexpr int kLibdeflateLevels[10] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 12};
 // Unix permissions in the high half of the external attributes (rw-r--r--
 // files, rwxr-xr-x folders), the DOS folder bit in the low half.
 constexpr zip_uint32_t kFileAttributes = 0100644u << 16;
+constexpr zip_uint32_t kFolderAttributes = (040755u << 16) | 0x10;
 
 struct ZipDiscarder {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -291,7 +292,10 @@ class Adder {
       const std::optional<zip_uint64_t> existing = FindExisting(NameKey(item.entry_name));
       if (item.is_directory) {
         if (existing) continue;  // the folder entry is there already
-        if (zip_dir_add(archive_.get(), stored.bytes.c_str(), stored.flags) < 0) {
+        const zip_int64_t folder = zip_dir_add(archive_.get(), stored.bytes.c_str(), stored.flags);
+        if (folder < 0 ||
+            zip_file_set_external_attributes(archive_.get(), static_cast<zip_uint64_t>(folder), 0,
+                                             ZIP_OPSYS_UNIX, kFolderAttributes) != 0) {
           return AddFailed(item);
         }
         ++folders_;
