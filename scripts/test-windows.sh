@@ -32,8 +32,13 @@ if [ ! -f "$WINEPREFIX/.prepared" ]; then
 fi
 
 status=0
-xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
-  python3 tests/win32/windows_suite.py "$out" || status=$?
+log=$out/wine-tests.log
+if ! xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+  python3 tests/win32/windows_suite.py "$out" 2>&1 | tee "$log"; then
+  status=1
+fi
 wineserver --kill 2>/dev/null || true
 echo "Windows part of the suite: $(( $(date +%s) - started )) s"
+# The count closes the output.
+tail -n 1 "$log"
 exit $status

@@ -264,6 +264,14 @@ def window_and_pack(locale, screenshot):
         check(name + ": screenshot saved as window.png", converted and os.path.exists(png))
 
 
+def command_line_tool(locale):
+    done = subprocess.run(["wine", os.path.join(BUILD, "skinpack-cli.exe"), "--help"],
+                          env=wine_env(locale), capture_output=True, timeout=120)
+    check("skinpack-cli.exe (%s): --help exits 0 with the usage" % locale,
+          done.returncode == 0 and b"--game-folder" in done.stdout,
+          "status %d: %r" % (done.returncode, done.stdout[-300:]))
+
+
 def existing_library_kept(locale):
     name = "start-up (%s)" % locale
     root = os.path.join(WORK, "kept")
@@ -289,6 +297,7 @@ def main():
     for index, locale in enumerate(LOCALES):
         window_and_pack(locale, screenshot=index == 0)
     existing_library_kept(LOCALES[0])
+    command_line_tool(LOCALES[1])
     passed = sum(1 for _, ok in results if ok)
     failed = len(results) - passed
     print("Windows tests took %.0f s" % (time.time() - started))
