@@ -230,6 +230,13 @@ TEST_F(CompressTest, FailuresLeaveTheOldArchiveAsItWas) {
     ASSERT_TRUE(platform::DeleteFile(big + "part" + std::to_string(i) + ".bin"));
   ASSERT_TRUE(platform::RemoveDirectory(big));
   expect_unchanged(Add(archive, "\"" + src_ + "\"", "-mm=LZMA"), "not supported");
+
+  // A file of the archive's name that is no zip archive is left alone.
+  ASSERT_TRUE(WriteTestFile(archive, "plain text, not an archive"));
+  const RunResult not_zip = Add(archive, "\"" + src_ + "\"", "-mx1");
+  EXPECT_FALSE(not_zip.ok());
+  EXPECT_NE(not_zip.report.find("Cannot open the archive"), std::string::npos) << not_zip.report;
+  EXPECT_EQ(ReadTestFile(archive), "plain text, not an archive");
 }
 
 TEST_F(CompressTest, LevelsAndStoring) {
