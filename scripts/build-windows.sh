@@ -49,14 +49,24 @@ EOF
   $SUDO apt-get update -qq
 }
 
-# Unpacks a Debian source package into build-win32/src/ once; prints its folder.
+# Unpacks a Debian source package into build-win32/third-party/src/ once;
+# prints its folder. The downloaded source files are kept in a cache outside
+# the build folder, so a fresh checkout or a wiped build folder does not fetch
+# them again.
+source_cache=${SKINPACK_SOURCE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/skinpack/debian-sources}
 fetch_source() {
-  local package=$1 folder
+  local package=$1 folder dsc
   folder=$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | sort | tail -n1)
   if [ -z "$folder" ]; then
-    ensure_deb_src
-    (cd "$sources" && apt-get source -qq "$package" >/dev/null 2>&1 ||
-      apt-get source "$package" >&2)
+    dsc=$(find "$source_cache" -maxdepth 1 -name "${package}_*.dsc" 2>/dev/null | sort | tail -n1)
+    if [ -z "$dsc" ]; then
+      ensure_deb_src
+      mkdir -p "$source_cache"
+      (cd "$source_cache" && apt-get source --download-only -qq "$package" >/dev/null 2>&1 ||
+        apt-get source --download-only "$package" >&2)
+      dsc=$(find "$source_cache" -maxdepth 1 -name "${package}_*.dsc" | sort | tail -n1)
+    fi
+    [ -n "$dsc" ] && (cd "$sources" && dpkg-source -x "$dsc" >/dev/null)
     folder=$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | sort | tail -n1)
   fi
   [ -n "$folder" ] || { echo "build-windows: no source for $package" >&2; exit 1; }
