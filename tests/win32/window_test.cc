@@ -6,6 +6,8 @@
 
 #include "app/messages.h"
 #include "app/program_state.h"
+#include "archiver/archiver_api.h"
+#include "archiver/archiver_commands.h"
 #include "frontends/win32/win32_window.h"
 #include "support/test_support.h"
 
@@ -97,6 +99,22 @@ TEST_F(Win32WindowTest, TextsAndCaptionTravelAsGbk) {
   EXPECT_FALSE(IsWindowEnabled(Control(ControlRole::kMakePackButton)));
   window_.EnableMakePackButton(true);
   EXPECT_TRUE(IsWindowEnabled(Control(ControlRole::kMakePackButton)));
+}
+
+TEST_F(Win32WindowTest, PackingPercentageShowsInTheTitleBar) {
+  archiver::ProgressRecord record{};
+  record.total_size = 100;
+  record.written_size = 37;
+  SetProgressWindow(&window_);
+  // Called as the library calls it: stdcall, through a pointer.
+  ArchiverProgressCallback callback = &OnArchiverProgress;
+  EXPECT_EQ(callback(nullptr, 0, 1, &record), 1);
+  wchar_t caption[32] = {};
+  GetWindowTextW(main_, caption, 32);
+  EXPECT_EQ(std::wstring(caption), L"\x6253\x5305\x4E2D 37%");
+  EXPECT_EQ(callback(nullptr, 0, 2, nullptr), 1);
+  EXPECT_EQ(GetWindowTextLengthW(main_), 0);
+  SetProgressWindow(nullptr);
 }
 
 TEST_F(Win32WindowTest, ProcessEventsRunsWaitingEventsAndLeavesQuitQueued) {

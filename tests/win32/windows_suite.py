@@ -264,6 +264,31 @@ def window_and_pack(locale, screenshot):
         check(name + ": screenshot saved as window.png", converted and os.path.exists(png))
 
 
+def built_files():
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", os.path.join(BUILD, "Lzma.dll")],
+                          capture_output=True, text=True).stdout
+    table = dump.split("[Ordinal/Name Pointer] Table", 1)[-1].split("\n\n", 1)[0]
+    exports = re.findall(r"\]\s+(\S+)", table)
+    check("Lzma.dll exports the three entry points by undecorated name",
+          exports == ["SevenZip", "SevenZipClearOwnerWindow", "SevenZipSetOwnerWindowEx"],
+          str(exports))
+    system = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll",
+              "msvcrt.dll", "shell32.dll", "user32.dll"}
+    for program in ["skinpack.exe", "Lzma.dll"]:
+        dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", os.path.join(BUILD, program)],
+                              capture_output=True, text=True).stdout
+        needed = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+        check(program + " needs only system DLLs", needed and needed <= system, str(needed))
+    with open(os.path.join(BUILD, "skinpack.exe"), "rb") as handle:
+        image = handle.read()
+    with open(os.path.join(BUILD, "Lzma.dll"), "rb") as handle:
+        library = handle.read()
+    check("skinpack.exe carries Lzma.dll inside", library in image)
+    check("skinpack.exe has its manifest (visual styles) and version resources",
+          b"Microsoft.Windows.Common-Controls" in image and
+          "FileVersion".encode("utf-16-le") in image)
+
+
 def command_line_tool(locale):
     done = subprocess.run(["wine", os.path.join(BUILD, "skinpack-cli.exe"), "--help"],
                           env=wine_env(locale), capture_output=True, timeout=120)
@@ -293,6 +318,7 @@ def existing_library_kept(locale):
 def main():
     started = time.time()
     os.makedirs(WORK, exist_ok=True)
+    built_files()
     run_unit_tests()
     for index, locale in enumerate(LOCALES):
         window_and_pack(locale, screenshot=index == 0)
