@@ -24,17 +24,12 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 WORK = os.path.join(BUILD, "wine-tests")
 LOCALES = ["zh_CN.GBK", "en_US.UTF-8"]
 
-# Tests that are about the POSIX side only, or that shell out to POSIX tools
-# (python3, zip) from inside the test program; the Windows behaviour they stand
-# for is covered by win32_tests and the window tests below.
-POSIX_ONLY = {
-    "app_tests": ["PosixPaths*", "PosixSeam*", "*Symlink*", "*WineDrive*"],
+# Tests left out under Wine, by test program (every *_tests.exe runs). Tests
+# of the POSIX side are compiled out on Windows already; these shell out to
+# python3 from inside the test program, which a Windows process cannot start.
+# The Windows behaviour they stand for is covered by the window tests below.
+LEFT_OUT = {
     "archiver_tests": ["ThroughTheLibrary.*"],
-    "archiver_library_tests": [],
-    "builder_tests": [],
-    "data_tests": [],
-    "frontends_tests": ["Cli*"],
-    "win32_tests": [],
 }
 
 results = []
@@ -63,16 +58,15 @@ def disk_name(name, locale):
 
 
 def run_unit_tests():
-    for program in sorted(POSIX_ONLY):
+    programs = sorted(name[:-4] for name in os.listdir(BUILD) if name.endswith("_tests.exe"))
+    check("unit test programs built", len(programs) >= 5, str(programs))
+    for program in programs:
         exe = os.path.join(BUILD, program + ".exe")
-        if not os.path.exists(exe):
-            check("unit " + program, False, "not built")
-            continue
         locales = LOCALES if program == "win32_tests" else ["en_US.UTF-8"]
         for locale in locales:
             arguments = ["wine", exe, "--gtest_brief=1"]
-            if POSIX_ONLY[program]:
-                arguments.append("--gtest_filter=-" + ":".join(POSIX_ONLY[program]))
+            if program in LEFT_OUT:
+                arguments.append("--gtest_filter=-" + ":".join(LEFT_OUT[program]))
             started = time.time()
             done = subprocess.run(arguments, env=wine_env(locale), cwd=BUILD,
                                   capture_output=True, timeout=900)
