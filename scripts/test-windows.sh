@@ -6,8 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
-scripts/build-windows.sh >/dev/null
 out=$PWD/build-win32
+mkdir -p "$out"
+if ! scripts/build-windows.sh >"$out/build.log" 2>&1; then
+  tail -n 60 "$out/build.log"
+  echo "test-windows: the Windows build failed (whole log: build-win32/build.log)" >&2
+  exit 1
+fi
 
 # The locales the window is tested under.
 ensure_locale() {
