@@ -24,16 +24,18 @@ ensure_locale() {
 ensure_locale zh_CN.GBK zh_CN GBK
 ensure_locale en_US.UTF-8 en_US UTF-8
 
-# A throwaway 32-bit prefix of our own, made once per build folder. Wine draws
-# its own window frames, as Windows does, rather than leaving them to an X
-# window manager that the virtual display does not run.
+# A throwaway 32-bit prefix of our own, made once per build folder. The virtual
+# display runs no window manager: Wine manages and frames its windows itself,
+# as Windows does, instead of waiting for one.
 export WINEPREFIX=$out/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/.prepared" ]; then
+prepared=$WINEPREFIX/.prepared-unmanaged
+if [ ! -f "$prepared" ]; then
   rm -rf "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
   wineserver --wait
-  touch "$WINEPREFIX/.prepared"
+  touch "$prepared"
 fi
 
 status=0
