@@ -15,6 +15,8 @@
 //   wait_message          wait for the message box, report it, press OK
 //   screenshot FILE.bmp   the window as the screen shows it
 //   close                 close the window and wait until the program has ended
+//   click_and_close       click the make button and close the window at once, as
+//                         a user closing it during the build; wait for the end
 // A failed action writes "error=..." and ends the driver with status 1.
 #include <windows.h>
 
@@ -84,6 +86,7 @@ class Driver {
     if (action == "wait_message") return WaitMessage();
     if (action == "screenshot") return Screenshot(FromUtf8(rest));
     if (action == "close") return Close();
+    if (action == "click_and_close") return Click() && Close();
     return Fail("unknown action " + action);
   }
 

@@ -283,6 +283,21 @@ def built_files():
           "FileVersion".encode("utf-16-le") in image)
 
 
+def closed_during_build(locale):
+    name = "closed during a build (%s)" % locale
+    root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
+    driven = Driven(os.path.join(root, "driver"), locale, [
+        "start %s|%s" % (windows_path(root), program_text),
+        "wait_window",
+        "set GameFolderEdit " + game_text,
+        "click_and_close",
+    ])
+    check(name + ": the program ends with status 0", driven.status == 0 and driven["exit"] == "0",
+          str(driven.lines))
+    check(name + ": the pack is not written",
+          not os.path.exists(os.path.join(game_on_disk, b"Game", b"skinbase.zip")))
+
+
 def command_line_tool(locale):
     done = subprocess.run(["wine", os.path.join(BUILD, "skinpack-cli.exe"), "--help"],
                           env=wine_env(locale), capture_output=True, timeout=120)
@@ -317,6 +332,7 @@ def main():
     for index, locale in enumerate(LOCALES):
         window_and_pack(locale, screenshot=index == 0)
     existing_library_kept(LOCALES[0])
+    closed_during_build(LOCALES[1])
     command_line_tool(LOCALES[1])
     passed = sum(1 for _, ok in results if ok)
     failed = len(results) - passed
