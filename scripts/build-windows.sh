@@ -53,7 +53,7 @@ EOF
 # prints its folder. The downloaded source files are kept in a cache outside
 # the build folder, so a fresh checkout or a wiped build folder does not fetch
 # them again.
-source_cache=${SKINPACK_SOURCE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/skinpack/debian-sources}
+source_cache=${SKINPACK_SOURCE_CACHE:-${XDG_CACHE_HOME:-${HOME:-/var/tmp}/.cache}/skinpack/debian-sources}
 fetch_source() {
   local package=$1 folder dsc
   folder=$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | sort | tail -n1)
