@@ -45,12 +45,22 @@ class Converter {
   iconv_t handle_;
 };
 
+// ASCII is the same in GBK and UTF-8, and most names are ASCII: they need no
+// converter at all.
+bool IsAscii(const std::string& text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Converts input; a character without counterpart becomes '?' when lossy,
 // or makes the whole conversion fail when not.
-std::optional<std::string> Convert(const Converter& converter, const std::string& input,
+std::optional<std::string> Convert(const char* to, const char* from, const std::string& input,
                                    std::size_t (*character_length)(const char*, std::size_t),
                                    bool lossy) {
-  if (input.empty()) return std::string();
+  if (IsAscii(input)) return input;
+  const Converter converter(to, from);
   if (!converter.valid()) return std::nullopt;
   std::string output;
   char buffer[512];
@@ -75,21 +85,21 @@ std::optional<std::string> Convert(const Converter& converter, const std::string
 }  // namespace
 
 std::string GbkToUtf8(const Text& gbk) {
-  return Convert(Converter("UTF-8", "GBK"), gbk, GbkCharacterLength, true).value_or(std::string());
+  return Convert("UTF-8", "GBK", gbk, GbkCharacterLength, true).value_or(std::string());
 }
 
 Text Utf8ToGbk(const std::string& utf8) {
-  return Convert(Converter("GBK", "UTF-8"), utf8, Utf8SequenceLength, true).value_or(Text());
+  return Convert("GBK", "UTF-8", utf8, Utf8SequenceLength, true).value_or(Text());
 }
 
 namespace posix {
 
 std::optional<std::string> GbkToUtf8Exact(const Text& gbk) {
-  return Convert(Converter("UTF-8", "GBK"), gbk, GbkCharacterLength, false);
+  return Convert("UTF-8", "GBK", gbk, GbkCharacterLength, false);
 }
 
 std::optional<Text> Utf8ToGbkExact(const std::string& utf8) {
-  return Convert(Converter("GBK", "UTF-8"), utf8, Utf8SequenceLength, false);
+  return Convert("GBK", "UTF-8", utf8, Utf8SequenceLength, false);
 }
 
 }  // namespace posix
