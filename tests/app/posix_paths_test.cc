@@ -115,6 +115,33 @@ TEST(PosixPaths, LetterCaseIsFoundAsWindowsFindsIt) {
   EXPECT_FALSE(FileExists(scratch / Gbk("ａ.txt")));
 }
 
+TEST(PosixPaths, AnExactSpellingWinsOverAnotherLetterCase) {
+  // Two folders that Windows could not hold side by side: a path spelled
+  // exactly as one of them names that one; any other spelling takes the
+  // first in byte order ("Skins" before "skins").
+  ScratchFolder scratch;
+  const std::string native = Native(scratch);
+  ASSERT_EQ(mkdir((native + "Skins").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((native + "skins").c_str(), 0755), 0);
+  WriteNative(native + "Skins/a.dds", "upper a");
+  WriteNative(native + "skins/a.dds", "lower a");
+  WriteNative(native + "skins/b.dds", "lower b");
+  struct Case {
+    Text path;
+    std::string native;  // relative to the scratch folder
+  } cases[] = {
+      {"Skins\\a.dds", "Skins/a.dds"}, {"skins\\a.dds", "skins/a.dds"},
+      {"skins\\A.DDS", "skins/a.dds"}, {"SKINS\\a.dds", "Skins/a.dds"},
+      {"skins\\b.dds", "skins/b.dds"}, {"Skins\\b.dds", "Skins/b.dds"},  // new in "Skins"
+      {"SKINS\\B.DDS", "Skins/B.DDS"}, {"skins\\new\\c.dds", "skins/new/c.dds"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::NativePath(scratch / c.path), native + c.native) << c.path;
+  }
+  EXPECT_EQ(ReadTestFile(scratch / "SKINS\\A.dds"), "upper a");
+  EXPECT_EQ(ReadTestFile(scratch / "skins\\A.dds"), "lower a");
+}
+
 TEST(PosixPaths, RenameTreatsAnotherLetterCaseAsExisting) {
   ScratchFolder scratch;
   ASSERT_TRUE(WriteTestFile(scratch / "base.dds", "base"));

@@ -170,31 +170,61 @@ std::string NativeName::FullAsGiven() const {
 std::optional<NativeName> Resolve(const Text& path) {
   const std::optional<PathParts> parts = Split(path);
   if (!parts) return std::nullopt;
-  NativeName name;
-  name.parent = BaseFolder(*parts);
-  name.trailing_separator = parts->trailing_separator;
-  bool missing = false;  // once a folder is missing, nothing below it is looked up
-  for (std::size_t k = 0; k < parts->components.size(); ++k) {
-    const Text& component = parts->components[k];
+  std::vector<std::string> natives;
+  natives.reserve(parts->components.size());
+  for (const Text& component : parts->components) {
     if (IsReservedInName(component)) return std::nullopt;
-    const std::optional<std::string> native = GbkToUtf8Exact(component);
+    std::optional<std::string> native = GbkToUtf8Exact(component);
     if (!native) return std::nullopt;
-    std::string resolved = *native;
-    if (!missing && component != "..") {
-      if (std::optional<std::string> found = FindEntry(name.parent, *native)) {
+    natives.push_back(std::move(*native));
+  }
+  NativeName name;
+  name.trailing_separator = parts->trailing_separator;
+  const std::string base = BaseFolder(*parts);
+  if (natives.empty()) {
+    name.parent = base.empty() ? "." : base;
+    return name;
+  }
+  name.given = natives.back();
+  name.leaf = natives.back();
+  name.parent = base;
+  for (std::size_t k = 0; k + 1 < natives.size(); ++k) {
+    name.parent = JoinNative(name.parent, natives[k]);
+  }
+
+  // Most paths exist with the case they are given in: one lstat settles the
+  // whole path, and one more its folder when only the last name is new.
+  // Otherwise each component is looked up in turn.
+  struct stat info;
+  if (lstat(name.Full().c_str(), &info) == 0) return name;
+  const bool parent_exact = natives.size() == 1 ? true : lstat(name.parent.c_str(), &info) == 0;
+  if (parent_exact) {
+    if (natives.back() != "..") {
+      if (std::optional<std::string> found = FindEntry(name.parent, natives.back())) {
+        name.leaf = *found;
+      }
+    }
+    return name;
+  }
+
+  name.parent = base;
+  bool missing = false;  // once a folder is missing, nothing below it is looked up
+  for (std::size_t k = 0; k + 1 < natives.size(); ++k) {
+    std::string resolved = natives[k];
+    if (!missing && natives[k] != "..") {
+      if (std::optional<std::string> found = FindEntry(name.parent, natives[k])) {
         resolved = *found;
       } else {
         missing = true;
       }
     }
-    if (k + 1 == parts->components.size()) {
-      name.leaf = resolved;
-      name.given = *native;
-    } else {
-      name.parent = JoinNative(name.parent, resolved);
+    name.parent = JoinNative(name.parent, resolved);
+  }
+  if (!missing && natives.back() != "..") {
+    if (std::optional<std::string> found = FindEntry(name.parent, natives.back())) {
+      name.leaf = *found;
     }
   }
-  if (name.parent.empty() && name.leaf.empty()) name.parent = ".";
   return name;
 }
 
