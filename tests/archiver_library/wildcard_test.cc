@@ -80,6 +80,41 @@ TEST(PathWildcardTest, FoldersSelectTheirSubtreeAndRecursionAnyDepth) {
   EXPECT_FALSE(PathWildcard("").Selects(skin, true));
 }
 
+// The quick test on whole names may let a name through that then fails to
+// match, but must never turn away a name that matches.
+TEST(PathWildcardTest, QuickTestNeverRejectsAMatch) {
+  struct Case {
+    std::string pattern, name;
+    bool recursive, selects, may_select;
+  };
+  const Case cases[] = {
+      {R"(DATA\Characters\Jinx\Skins\Skin01)", "data/CHARACTERS/jinx/skins/SKIN01/a.dds", false,
+       true, true},
+      {R"(DATA\Characters\Jinx\Skins\Skin01)", "X/DATA/Characters/Jinx/Skins/Skin01/a.dds", true,
+       true, true},
+      {R"(DATA\Characters\Jinx\Skins\Skin01)", "DATA/Characters/Ahri/Skins/Skin01/a.dds", true,
+       false, false},
+      {R"(DATA\Characters\Jinx\Skins\Skin01)", "DATA/Characters/Jinx/Skins/Skin02/a.dds", true,
+       false, false},
+      // Both names are in the text, but not as the components asked for.
+      {R"(DATA\Characters\Jinx\Skins\Skin01)", "DATA/Characters/Jinx/Skins/Skin011/Skin01.dds",
+       false, false, true},
+      {"data/*/jinx/skins/skin0?", "DATA/Characters/Jinx/Skins/Skin01/a.dds", false, true, true},
+      {"*.dds", "DATA/a.txt", true, false, true},
+      // Second bytes of double-byte characters count as written.
+      {"DATA/" + kTrailUpperA, "data/" + kTrailUpperA + "/x", false, true, true},
+      {"DATA/" + kTrailUpperA, "DATA/" + kTrailLowerA + "/x", false, false, true},
+      {"DATA/" + kTrail5C, "DATA\\" + kTrail5C + "\\x", false, true, true},
+  };
+  for (const Case& c : cases) {
+    const PathWildcard wildcard(c.pattern);
+    std::vector<std::string_view> components;
+    SplitPathViews(c.name, components);
+    EXPECT_EQ(wildcard.Selects(components, c.recursive), c.selects) << c.pattern << " ~ " << c.name;
+    EXPECT_EQ(wildcard.MaySelect(c.name), c.may_select) << c.pattern << " ~ " << c.name;
+  }
+}
+
 TEST(EntryNameTest, UnsafeNamesAreRefused) {
   struct Case {
     std::string name;

@@ -143,9 +143,14 @@ class Extractor {
         converted = EntryNameAsGbk(archive_, index);
         name = converted;
       }
-      SplitPathViews(name, components);
       bool wanted = false;
+      bool split = false;
       for (const PathWildcard& wildcard : wildcards) {
+        if (!wildcard.MaySelect(name)) continue;
+        if (!split) {
+          SplitPathViews(name, components);
+          split = true;
+        }
         if (wildcard.Selects(components, line_.recursive)) {
           wanted = true;
           break;

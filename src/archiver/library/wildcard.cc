@@ -5,12 +5,31 @@
 namespace archiver {
 namespace {
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; }
+
 bool SameCharacter(std::string_view a, std::size_t a_at, std::size_t a_length, std::string_view b,
                    std::size_t b_at, std::size_t b_length) {
   if (a_length != b_length) return false;
   if (a_length == 2) return a[a_at] == b[b_at] && a[a_at + 1] == b[b_at + 1];
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; };
-  return lower(a[a_at]) == lower(b[b_at]);
+  return LowerAscii(a[a_at]) == LowerAscii(b[b_at]);
+}
+
+// Whether `needle` (already in lower case) occurs in `text` with ASCII letters
+// in either case. Byte by byte: a trail byte that is a letter may fold where
+// a character-wise match would not, which only lets more names through.
+bool ContainsFolded(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return true;
+  if (text.size() < needle.size()) return false;
+  const char first = needle[0];
+  const char first_upper =
+      first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    if (text[i] != first && text[i] != first_upper) continue;
+    std::size_t k = 1;
+    while (k < needle.size() && LowerAscii(text[i + k]) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -55,6 +74,19 @@ bool HasWildcardCharacters(std::string_view pattern) {
 PathWildcard::PathWildcard(std::string_view pattern) : components_(SplitPath(pattern)) {
   // "." names the folder it stands in; it adds nothing to the match.
   std::erase(components_, std::string("."));
+  for (auto it = components_.rbegin(); it != components_.rend(); ++it) {
+    if (HasWildcardCharacters(*it)) continue;
+    std::string literal = *it;
+    for (char& c : literal) c = LowerAscii(c);
+    literals_.push_back(std::move(literal));
+  }
+}
+
+bool PathWildcard::MaySelect(std::string_view entry_name) const {
+  for (const std::string& literal : literals_) {
+    if (!ContainsFolded(entry_name, literal)) return false;
+  }
+  return true;
 }
 
 template <typename Component>

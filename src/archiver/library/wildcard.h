@@ -28,11 +28,20 @@ class PathWildcard {
   bool Selects(const std::vector<std::string_view>& entry, bool recursive) const;
   bool Selects(const std::vector<std::string>& entry, bool recursive) const;
 
+  // A quick test on the whole entry name: false only when no match is
+  // possible, because a component without "*" or "?" appears nowhere in the
+  // name (letter case aside). Among tens of thousands of entries it spares
+  // splitting the names that cannot match.
+  bool MaySelect(std::string_view entry_name) const;
+
  private:
   template <typename Component>
   bool SelectsComponents(const std::vector<Component>& entry, bool recursive) const;
 
   std::vector<std::string> components_;
+  // The components without wildcard characters, deepest first and with ASCII
+  // letters in lower case: deeper names tell entries apart sooner.
+  std::vector<std::string> literals_;
 };
 
 }  // namespace archiver
