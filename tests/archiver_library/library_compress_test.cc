@@ -256,6 +256,39 @@ TEST_F(CompressTest, LevelsAndStoring) {
   EXPECT_LE(sizes["-mx9"], sizes["-mx1"]);
 }
 
+TEST_F(CompressTest, FastestLevelKeepsPoorlyCompressibleFilesInStoredBlocks) {
+  // Bytes over 200 values shrink by about 4 % when deflated: at -mx1 that is
+  // not worth the time, at higher levels it is taken.
+  std::string poor(400'000, '\0');
+  unsigned state = 7;
+  for (char& c : poor) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>((state >> 16) % 200);
+  }
+  const Text folder = scratch_.path() + "poor\\";
+  ASSERT_TRUE(MakeFolders(folder));
+  ASSERT_TRUE(WriteTestFile(folder + "bank.bnk", poor));
+  std::map<std::string, std::uintmax_t> sizes;
+  for (const char* switches : {"-mx1 -mmt", "-mx5"}) {
+    SCOPED_TRACE(switches);
+    const Text archive = scratch_.path() + std::to_string(sizes.size()) + ".zip";
+    EXPECT_TRUE(Add(archive, "\"" + folder + "\"", switches).ok());
+    EXPECT_EQ(DescribeArchive(archive).at("bank.bnk").compress_type, 8);
+    ExpectToolsAccept(archive);
+    const Text out = scratch_.path() + "out" + std::to_string(sizes.size()) + "\\";
+    EXPECT_TRUE(RunLibrary("x \"" + archive + "\" -o\"" + out + "\" -y").ok());
+    EXPECT_EQ(ReadTestFile(out + "bank.bnk"), poor);
+    sizes[switches] = ReadTestFile(archive).size();
+  }
+  EXPECT_GT(sizes["-mx1 -mmt"], poor.size());
+  EXPECT_LT(sizes["-mx5"], poor.size());
+  // A file that compresses well is still deflated at -mx1.
+  const Text good = scratch_.path() + "good.zip";
+  ASSERT_TRUE(WriteTestFile(folder + "bank.bnk", Data(400'000, 3)));
+  EXPECT_TRUE(Add(good, "\"" + folder + "\"", "-mx1").ok());
+  EXPECT_LT(ReadTestFile(good).size(), 400'000u * 3 / 4);
+}
+
 TEST_F(CompressTest, UnsupportedMethodsAndTypesFailCleanly) {
   struct Case {
     const char* archive;

@@ -376,7 +376,8 @@ class Adder {
     if (!jobs_.empty()) {
       const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
       pipeline_ = std::make_unique<DeflatePipeline>(
-          std::move(jobs_), kLibdeflateLevels[line_.level], threads, kPipelineBudget);
+          std::move(jobs_), kLibdeflateLevels[line_.level], threads, kPipelineBudget,
+          /*skip_poor_data=*/line_.level == 1);
       context_.pipeline = pipeline_.get();
     }
     zip_register_progress_callback_with_state(archive_.get(), 0.001, OnZipProgress, nullptr, this);

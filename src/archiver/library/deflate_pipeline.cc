@@ -19,11 +19,24 @@ struct CompressorFree {
 // Bytes a file needs while it is deflated: itself and the worst-case result.
 std::uint64_t WorkingSize(std::uint64_t size) { return size * 2 + (64u << 10); }
 
+// Poorly compressible data (sound banks, packed media) costs as much time to
+// deflate as any other and gains little. Files from this size on are tested
+// on a sample from their middle, and stored when it shrinks by less than an
+// eighth.
+constexpr std::size_t kSampleFrom = 128u << 10;
+constexpr std::size_t kSampleSize = 32u << 10;
+
 }  // namespace
 
+struct DeflatePipeline::Compressors {
+  std::unique_ptr<libdeflate_compressor, CompressorFree> chosen;
+  std::unique_ptr<libdeflate_compressor, CompressorFree> stored;  // level 0, made when needed
+  std::unique_ptr<std::uint8_t[]> sample_output;
+};
+
 DeflatePipeline::DeflatePipeline(std::vector<Input> inputs, int level, int threads,
-                                 std::uint64_t memory_budget)
-    : level_(level), budget_(memory_budget) {
+                                 std::uint64_t memory_budget, bool skip_poor_data)
+    : level_(level), budget_(memory_budget), skip_poor_data_(skip_poor_data) {
   jobs_.resize(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) jobs_[i].input = std::move(inputs[i]);
   const std::size_t workers = std::min<std::size_t>(std::max(threads, 1), jobs_.size());
@@ -62,8 +75,8 @@ void DeflatePipeline::Release(std::size_t job) {
 }
 
 void DeflatePipeline::Work() {
-  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-      libdeflate_alloc_compressor(level_));
+  Compressors compressors;
+  compressors.chosen.reset(libdeflate_alloc_compressor(level_));
   for (;;) {
     std::size_t index;
     {
@@ -83,7 +96,7 @@ void DeflatePipeline::Work() {
       in_flight_ += jobs_[index].held;
     }
     Job& job = jobs_[index];
-    Deflate(job, compressor.get());
+    Deflate(job, compressors);
     std::lock_guard lock(mutex_);
     in_flight_ -= job.held;
     job.held = job.result.deflated_size;
@@ -93,8 +106,9 @@ void DeflatePipeline::Work() {
   }
 }
 
-void DeflatePipeline::Deflate(Job& job, libdeflate_compressor* compressor) {
+void DeflatePipeline::Deflate(Job& job, Compressors& compressors) {
   Result& result = job.result;
+  libdeflate_compressor* compressor = compressors.chosen.get();
   if (compressor == nullptr) {
     result.error = "Not enough memory to compress " + job.input.path;
     return;
@@ -126,6 +140,20 @@ void DeflatePipeline::Deflate(Job& job, libdeflate_compressor* compressor) {
   file.reset();
   result.size = filled;
   result.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, data.get(), filled));
+  if (skip_poor_data_ && filled >= kSampleFrom) {
+    if (!compressors.sample_output) {
+      compressors.sample_output = std::make_unique_for_overwrite<std::uint8_t[]>(kSampleSize);
+    }
+    // No room for more than 7/8 of the sample: a result that does not fit
+    // shows the data is poor.
+    const std::size_t sampled = libdeflate_deflate_compress(
+        compressor, data.get() + (filled - kSampleSize) / 2, kSampleSize,
+        compressors.sample_output.get(), kSampleSize - kSampleSize / 8);
+    if (sampled == 0) {
+      if (!compressors.stored) compressors.stored.reset(libdeflate_alloc_compressor(0));
+      if (compressors.stored) compressor = compressors.stored.get();
+    }
+  }
   const std::size_t bound = libdeflate_deflate_compress_bound(compressor, filled);
   auto deflated = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
   const std::size_t length =

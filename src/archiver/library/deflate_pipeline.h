@@ -34,8 +34,11 @@ class DeflatePipeline {
     std::uint64_t size;  // as listed; counted against the budget while read
   };
 
-  // `level` is libdeflate's (1 to 12). At most `threads` workers.
-  DeflatePipeline(std::vector<Input> inputs, int level, int threads, std::uint64_t memory_budget);
+  // `level` is libdeflate's (1 to 12). At most `threads` workers. With
+  // `skip_poor_data`, a large file whose sample hardly shrinks is written in
+  // stored blocks (still a deflate stream) instead of being compressed.
+  DeflatePipeline(std::vector<Input> inputs, int level, int threads, std::uint64_t memory_budget,
+                  bool skip_poor_data = false);
   ~DeflatePipeline();
   DeflatePipeline(const DeflatePipeline&) = delete;
   DeflatePipeline& operator=(const DeflatePipeline&) = delete;
@@ -57,12 +60,14 @@ class DeflatePipeline {
     Result result;
   };
 
+  struct Compressors;
   void Work();
-  void Deflate(Job& job, libdeflate_compressor* compressor);
+  void Deflate(Job& job, Compressors& compressors);
 
   std::vector<Job> jobs_;
   int level_;
   std::uint64_t budget_;
+  bool skip_poor_data_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t next_ = 0;
