@@ -235,6 +235,10 @@ class Adder {
       report_.Error(scan.error);
       return kFatalError;
     }
+    // The workers start on the files now, while libzip opens the archive
+    // (reading the directory of a large one takes a while) and the entries
+    // are registered.
+    StartWorkers(scan.items);
 
     int open_error = 0;
     archive_.reset(zip_open(platform::NativePath(line_.archive).c_str(), exists ? 0 : ZIP_CREATE,
@@ -273,7 +277,9 @@ class Adder {
 
   static std::uint64_t KeyHash(const std::string& key) { return std::hash<std::string>()(key); }
 
-  std::optional<zip_uint64_t> FindExisting(const std::string& key) {
+  std::optional<zip_uint64_t> FindExisting(const SourceItem& item) {
+    if (existing_.empty()) return std::nullopt;
+    const std::string key = NameKey(item.entry_name);
     const std::uint64_t hash = KeyHash(key);
     auto it = std::lower_bound(existing_.begin(), existing_.end(),
                                std::pair<std::uint64_t, zip_uint64_t>{hash, 0});
@@ -283,13 +289,35 @@ class Adder {
     return std::nullopt;
   }
 
-  // Registers every item with libzip; nothing is written yet.
-  bool AddItems(const std::vector<SourceItem>& items) {
-    const bool store = line_.level == 0 || line_.method == Method::kStore;
+  bool Stores() const { return line_.level == 0 || line_.method == Method::kStore; }
+
+  // Whether the workers deflate this item; the others are stored, or
+  // deflated by libzip as they are written.
+  bool DeflatedByWorkers(const SourceItem& item) const {
+    return !item.is_directory && !Stores() && item.size > 0 && item.size <= kWholeFileLimit;
+  }
+
+  void StartWorkers(const std::vector<SourceItem>& items) {
     std::vector<DeflatePipeline::Input> jobs;
     for (const SourceItem& item : items) {
+      if (DeflatedByWorkers(item)) jobs.push_back({item.path, item.size});
+    }
+    if (jobs.empty()) return;
+    const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
+    pipeline_ = std::make_unique<DeflatePipeline>(std::move(jobs), kLibdeflateLevels[line_.level],
+                                                  threads, kPipelineBudget,
+                                                  /*skip_poor_data=*/line_.level == 1);
+    context_.pipeline = pipeline_.get();
+  }
+
+  // Registers every item with libzip; nothing is written yet. The workers'
+  // jobs are the items DeflatedByWorkers picks, in the same order.
+  bool AddItems(const std::vector<SourceItem>& items) {
+    const bool store = Stores();
+    std::size_t next_job = 0;
+    for (const SourceItem& item : items) {
       const StoredName stored = NameForStoring(item.entry_name);
-      const std::optional<zip_uint64_t> existing = FindExisting(NameKey(item.entry_name));
+      const std::optional<zip_uint64_t> existing = FindExisting(item);
       if (item.is_directory) {
         if (existing) continue;  // the folder entry is there already
         const zip_int64_t folder = zip_dir_add(archive_.get(), stored.bytes.c_str(), stored.flags);
@@ -311,11 +339,10 @@ class Adder {
         if (zip_delete(archive_.get(), *existing) != 0) return AddFailed(item);
       }
 
-      const bool deflate_here = !store && item.size > 0 && item.size <= kWholeFileLimit;
+      const bool deflate_here = DeflatedByWorkers(item);
       DataSource* source;
       if (deflate_here) {
-        source = new DeflatedSource(context_, jobs.size());
-        jobs.push_back({item.path, item.size});
+        source = new DeflatedSource(context_, next_job++);
       } else {
         source = new FileSource(context_, item.path, item.size);
       }
@@ -349,7 +376,6 @@ class Adder {
       ++files_;
       report_.Item("Compressing  " + item.entry_name);
     }
-    jobs_ = std::move(jobs);
     return true;
   }
 
@@ -372,13 +398,6 @@ class Adder {
     if (!progress_.Start(total_)) {
       report_.Error("Operation cancelled; the archive is unchanged");
       return kCancelled;
-    }
-    if (!jobs_.empty()) {
-      const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
-      pipeline_ = std::make_unique<DeflatePipeline>(
-          std::move(jobs_), kLibdeflateLevels[line_.level], threads, kPipelineBudget,
-          /*skip_poor_data=*/line_.level == 1);
-      context_.pipeline = pipeline_.get();
     }
     zip_register_progress_callback_with_state(archive_.get(), 0.001, OnZipProgress, nullptr, this);
     zip_register_cancel_callback_with_state(archive_.get(), OnZipCancel, nullptr, this);
@@ -408,7 +427,6 @@ class Adder {
   Report& report_;
   AddContext context_;
   // Declared before the archive, so the workers outlive every source.
-  std::vector<DeflatePipeline::Input> jobs_;
   std::unique_ptr<DeflatePipeline> pipeline_;
   std::unique_ptr<zip_t, ZipDiscarder> archive_;
   std::vector<std::pair<std::uint64_t, zip_uint64_t>> existing_;
