@@ -1,7 +1,5 @@
 #include "frontends/win32/win32_window.h"
 
-#include <commctrl.h>
-
 #include <string>
 
 #include "app/messages.h"

@@ -10,6 +10,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// The window front end needs the common controls too; every Windows header
+// comes in through this file.
+#include <commctrl.h>
 
 #undef CreateDirectory
 #undef DeleteFile
