@@ -36,25 +36,24 @@ python3 tests/archiver_library/fixtures/make_archives.py "$archives"
 rm -f "$archives/big.zip"
 
 # A failure leaves its input in build-fuzz/ (crash-*, leak-*, timeout-*).
-status=0
-echo "fuzz: command line, ${seconds}s"
-build-fuzz/fuzz_archiver_command_line -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-  -artifact_prefix=build-fuzz/ \
-  "$work/command_line-corpus" "$lines" >"$work/command_line.log" 2>&1 || status=$?
-if [ $status -ne 0 ]; then
-  tail -n 40 "$work/command_line.log"
-  exit $status
-fi
-grep -E '^stat::number_of_executed_units' "$work/command_line.log" || true
+# Runs one fuzzer for the set time; on a finding, shows the end of its log and
+# fails with its status.
+run_fuzzer() {
+  local label=$1 log=$2 status=0
+  shift 2
+  echo "fuzz: $label, ${seconds}s"
+  "$@" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/ \
+    >"$log" 2>&1 || status=$?
+  if [ $status -ne 0 ]; then
+    tail -n 40 "$log"
+    exit $status
+  fi
+  grep -E '^stat::number_of_executed_units' "$log" || true
+}
 
-echo "fuzz: extract, ${seconds}s"
-SKINPACK_FUZZ_SCRATCH="$work/extract-scratch" \
-  build-fuzz/fuzz_archiver_extract -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
-  -max_len=65536 -print_final_stats=1 -artifact_prefix=build-fuzz/ \
-  "$work/extract-corpus" "$archives" >"$work/extract.log" 2>&1 || status=$?
-if [ $status -ne 0 ]; then
-  tail -n 40 "$work/extract.log"
-  exit $status
-fi
-grep -E '^stat::number_of_executed_units' "$work/extract.log" || true
+run_fuzzer "command line" "$work/command_line.log" \
+  build-fuzz/fuzz_archiver_command_line "$work/command_line-corpus" "$lines"
+SKINPACK_FUZZ_SCRATCH="$work/extract-scratch" run_fuzzer extract "$work/extract.log" \
+  build-fuzz/fuzz_archiver_extract -rss_limit_mb=1024 -max_len=65536 \
+  "$work/extract-corpus" "$archives"
 echo "fuzz: no crash"
