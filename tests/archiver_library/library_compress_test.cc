@@ -209,21 +209,25 @@ TEST_F(CompressTest, FailuresLeaveTheOldArchiveAsItWas) {
 
   expect_unchanged(Add(archive, "\"" + scratch_.path() + "missing\\\"", "-mx1"), "Cannot find");
   // A file that goes away after it was listed fails while the archive is
-  // written: the callback removes it when the library starts its work.
+  // written: the callback removes it when the library starts writing. It is
+  // larger than what the deflate workers take ahead of time (4 MB), so it is
+  // read only while the archive is written, never before the removal.
   const Text gone = scratch_.path() + "gone\\";
   ASSERT_TRUE(MakeFolders(gone));
   ASSERT_TRUE(WriteTestFile(gone + "a.txt", "fine"));
-  ASSERT_TRUE(WriteTestFile(gone + "b.txt", "goes away"));
+  ASSERT_TRUE(WriteTestFile(gone + "b.txt", Data(5'000'000, 3)));
   file_to_remove = gone + "b.txt";
   expect_unchanged(Add(archive, "\"" + gone + "\"", "-mx1", RemoveFileAtStart), "Cannot open file");
   ASSERT_TRUE(platform::DeleteFile(gone + "a.txt"));
   ASSERT_TRUE(platform::RemoveDirectory(gone));
 
-  // A callback that cancels while the archive is written.
+  // A callback that cancels while the archive is written. The parts are
+  // deflated while the archive is written (above the workers' 4 MB), so the
+  // write lasts well past the first progress update, however fast the disk.
   const Text big = scratch_.path() + "big\\";
   ASSERT_TRUE(MakeFolders(big));
   for (int i = 0; i < 8; ++i) {
-    ASSERT_TRUE(WriteTestFile(big + "part" + std::to_string(i) + ".bin", Data(3'000'000, i)));
+    ASSERT_TRUE(WriteTestFile(big + "part" + std::to_string(i) + ".bin", Data(5'000'000, i)));
   }
   expect_unchanged(Add(archive, "\"" + big + "\"", "-mx1", CancelAtFirstUpdate), "cancelled");
   for (int i = 0; i < 8; ++i)
