@@ -625,12 +625,16 @@ TEST_F(CliTest, InterruptDuringCompressionKeepsTheOldPackAndLeavesNoPartialFile)
   const std::string before = Sha256(Pack());
   const std::string program = ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
 
-  const CommandResult interrupted = SignalDuringCompression(program, install, root, "INT");
-  EXPECT_EQ(interrupted.status, 3) << interrupted.output;
-  EXPECT_NE(interrupted.output.find("已中断，皮肤包未制作"), std::string::npos)
-      << interrupted.output;
-  EXPECT_EQ(Sha256(Pack()), before);
-  EXPECT_EQ(PackFiles(install), (std::set<std::string>{"skinbase.zip", "skinbase.zip.lock"}));
+  // Ctrl-C, and the termination request a desktop sends at log-off.
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    const CommandResult interrupted = SignalDuringCompression(program, install, root, signal);
+    EXPECT_EQ(interrupted.status, 3) << interrupted.output;
+    EXPECT_NE(interrupted.output.find("已中断，皮肤包未制作"), std::string::npos)
+        << interrupted.output;
+    EXPECT_EQ(Sha256(Pack()), before);
+    EXPECT_EQ(PackFiles(install), (std::set<std::string>{"skinbase.zip", "skinbase.zip.lock"}));
+  }
 
   // A killed build leaves its partial pack behind; the next build removes it,
   // and only it.
