@@ -312,7 +312,7 @@ def device_names_refused(locale):
     name = "device name in an archive (%s)" % locale
     root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
     archive = os.path.join(game_on_disk, b"Game", b"Jinx.zip")
-    with zipfile.ZipFile(archive, "a") as handle:
+    with open(archive, "r+b") as raw, zipfile.ZipFile(raw, "a") as handle:
         handle.writestr("DATA/Characters/Jinx/Skins/Skin01/CON.dds", b"not for the console")
     done = subprocess.run(["wine", os.path.join(BUILD, "skinpack-cli.exe"), "--game-folder",
                            game_text], env=wine_env(locale), capture_output=True, timeout=300)
