@@ -148,9 +148,19 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
   window.EnableMakePackButton(false);
   TextList particle_files;
 
+  // One build at a time per pack and per work folder (taken below); released
+  // before any closing message, as the build is over while it is shown.
+  std::unique_ptr<platform::FileLock> pack_lock;
+  std::unique_ptr<platform::FileLock> work_lock;
+  auto release_locks = [&] {
+    work_lock.reset();
+    pack_lock.reset();
+  };
+
   // Every way out past this point: say why, then the button again. The pack
   // has not been touched on any of them.
-  auto stop = [&window](const Text& message, ClickOutcome outcome) {
+  auto stop = [&](const Text& message, ClickOutcome outcome) {
+    release_locks();
     if (window.QuitRequested()) return ClickOutcome::kCancelled;
     window.ShowMessage(message);
     window.EnableMakePackButton(true);
@@ -172,18 +182,17 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
 
   // One build at a time per pack and per work folder: another one would pack
   // this one's half-renamed files, or its rename of the pack would win over
-  // this one's. Held until the build returns, on every way out.
+  // this one's.
   build.work_folder = GetTempDirectory() + "Characterskin\\";
   bool held_elsewhere = false;
-  const std::unique_ptr<platform::FileLock> pack_lock = LockPack(pack_path, &held_elsewhere);
+  pack_lock = LockPack(pack_path, &held_elsewhere);
   if (!pack_lock) {
     return stop(held_elsewhere ? Text(messages::kAnotherBuildRunning)
                                : JoinTexts(Text(messages::kLockNotTaken), Text("\n"),
                                            PackLockPath(pack_path)),
                 ClickOutcome::kPackNotMade);
   }
-  const std::unique_ptr<platform::FileLock> work_lock =
-      LockWorkFolder(build.work_folder, &held_elsewhere);
+  work_lock = LockWorkFolder(build.work_folder, &held_elsewhere);
   if (!work_lock) {
     return stop(held_elsewhere ? Text(messages::kAnotherBuildRunning)
                                : JoinTexts(Text(messages::kLockNotTaken), Text("\n"),
@@ -302,6 +311,7 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
       CompressToArchive(pack_path, build.work_folder, std::nullopt, kPackLevel, std::nullopt,
                         kPackMethodDeflate, std::nullopt, OnArchiverProgress, &report);
   SetProgressWindow(nullptr);
+  release_locks();
   const ClickOutcome outcome = failed ? ClickOutcome::kPackNotMade : ClickOutcome::kPackMade;
   // Interrupted: the archiver was asked to stop, and the old pack stays as
   // it was unless the pack was complete by then.

@@ -218,6 +218,34 @@ TEST_F(PackBuildTest, LastProgressBeforeTheEndIsAHundredPercent) {
   EXPECT_EQ(captions[captions.size() - 2], "caption " + Gbk("打包中 100%"));
 }
 
+// Notes, while each closing message is shown, whether both locks are free.
+class LockProbingWindow : public RecordingWindow {
+ public:
+  void ShowMessage(const Text& text) override {
+    bool held = false;
+    free_during_message = platform::TryLockFile(pack_lock, &held) != nullptr &&
+                          platform::TryLockFile(work_lock, &held) != nullptr;
+    RecordingWindow::ShowMessage(text);
+  }
+  Text pack_lock;
+  Text work_lock;
+  bool free_during_message = false;
+};
+
+TEST_F(PackBuildTest, LocksAreFreeWhileTheClosingMessageIsShown) {
+  LockProbingWindow probe;
+  probe.pack_lock = Pack() + ".lock";
+  probe.work_lock = temp + "Characterskin.lock";
+  // A build that packs, and one that stops (Garen's skin is in no archive).
+  for (const char* champion : {"Jinx", "Garen"}) {
+    SCOPED_TRACE(champion);
+    probe.free_during_message = false;
+    MakeSkinPack(state, probe, champion, "1", game_folder, Pack(), 1);
+    EXPECT_FALSE(probe.Calls("message ").empty());
+    EXPECT_TRUE(probe.free_during_message);
+  }
+}
+
 TEST_F(PackBuildTest, WithoutTheSwitchParticlesAndSoundsStayOut) {
   EXPECT_EQ(MakeSkinPack(state, window, "Jinx", "1", game_folder, Pack()), ClickOutcome::kPackMade);
   EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Characters\\Jinx\\Skins\\Base\\Particles")));
