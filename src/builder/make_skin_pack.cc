@@ -50,8 +50,8 @@ struct Build {
         !FileExists(path)) {
       return true;
     }
-    failure = JoinTexts(Text(messages::kExtractFailedPrefix), Text("\n"), path,
-                        ReasonLines(report));
+    failure =
+        JoinTexts(Text(messages::kExtractFailedPrefix), Text("\n"), path, ReasonLines(report));
     return false;
   }
 
@@ -65,8 +65,9 @@ struct Build {
     if (platform::Inspect(from) == platform::EntryKind::kMissing) return true;
     if (RenameFile(from, to)) return true;
     const bool exists = platform::Inspect(to) != platform::EntryKind::kMissing;
-    failure = JoinTexts(Text(messages::kRenameFailedPrefix), Text("\n"), from, Text(" -> "), to,
-                        Text("\n"), Text(exists ? messages::kTargetExists : messages::kRenameRefused));
+    failure =
+        JoinTexts(Text(messages::kRenameFailedPrefix), Text("\n"), from, Text(" -> "), to,
+                  Text("\n"), Text(exists ? messages::kTargetExists : messages::kRenameRefused));
     return false;
   }
 };
@@ -187,9 +188,9 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
   bool held_elsewhere = false;
   pack_lock = LockPack(pack_path, &held_elsewhere);
   if (!pack_lock) {
-    return stop(held_elsewhere ? Text(messages::kAnotherBuildRunning)
-                               : JoinTexts(Text(messages::kLockNotTaken), Text("\n"),
-                                           PackLockPath(pack_path)),
+    return stop(held_elsewhere
+                    ? Text(messages::kAnotherBuildRunning)
+                    : JoinTexts(Text(messages::kLockNotTaken), Text("\n"), PackLockPath(pack_path)),
                 ClickOutcome::kPackNotMade);
   }
   work_lock = LockWorkFolder(build.work_folder, &held_elsewhere);
@@ -259,7 +260,8 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
 
   // No archive held the skin: packing now would add only markers and sounds
   // to the pack and report success.
-  if (!IsFolder(skins + "Base")) return stop(messages::kSkinFilesNotFound, ClickOutcome::kSkinFilesNotFound);
+  if (!IsFolder(skins + "Base"))
+    return stop(messages::kSkinFilesNotFound, ClickOutcome::kSkinFilesNotFound);
   // 7. Particles and sound banks.
   if (with_particles_and_sounds.value_or(0) == 1) {
     const Text particles = skins + "Base\\Particles\\";

@@ -139,8 +139,7 @@ TEST_F(ProgressCaption, AnyStateButTwoShowsTheFigure) {
   EXPECT_EQ(OnArchiverProgress(nullptr, 0, 0, record), 1);
   EXPECT_EQ(OnArchiverProgress(nullptr, 0, 7, record), 1);
   // The window's events run first, each time.
-  EXPECT_EQ(window.calls,
-            (std::vector<Text>{"events", Percent("25"), "events", Percent("25")}));
+  EXPECT_EQ(window.calls, (std::vector<Text>{"events", Percent("25"), "events", Percent("25")}));
 }
 
 TEST_F(ProgressCaption, WindowClosedMeanwhileAsksTheArchiverToStop) {

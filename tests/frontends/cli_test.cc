@@ -270,8 +270,8 @@ TEST_F(CliTest, EveryListedCompanionUnitReachesThePack) {
     }
   }
   // Units with an inibin get theirs under the base name too.
-  EXPECT_TRUE(Has(FilesOnly(ZipEntries(Pack())),
-                  "DATA/Characters/AscXerath/Skins/Base/Base.inibin"));
+  EXPECT_TRUE(
+      Has(FilesOnly(ZipEntries(Pack())), "DATA/Characters/AscXerath/Skins/Base/Base.inibin"));
 }
 
 TEST_F(CliTest, WithoutAHintsFileEveryChampionMapsToTheUnnumberedArchives) {
@@ -377,7 +377,6 @@ TEST_F(CliTest, DefaultGameFolderUnderWine) {
   EXPECT_TRUE(fs::exists(drive / "Program Files" / "英雄联盟" / "Game" / "skinbase.zip"));
 }
 
-
 // Changes one archive of the demo install the way disks and downloads damage
 // them (python's zipfile, independent of the library under test).
 constexpr char kDamageScript[] = R"PY(
@@ -445,9 +444,9 @@ TEST_F(CliTest, ArchiveThatCannotBeReadWholeStopsTheBuildBeforeThePack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
     fs::copy_file(pristine, install + "Game/Jinx.zip", fs::copy_options::overwrite_existing);
-    const CommandResult damage = RunShell("python3 - " + ShellQuote(install + "Game/Jinx.zip") +
-                                          " " + ShellQuote(c.damage) + " <<'EOF'\n" +
-                                          kDamageScript + "EOF\n");
+    const CommandResult damage =
+        RunShell("python3 - " + ShellQuote(install + "Game/Jinx.zip") + " " + ShellQuote(c.damage) +
+                 " <<'EOF'\n" + kDamageScript + "EOF\n");
     ASSERT_EQ(damage.status, 0) << damage.output;
 
     const CommandResult result = Build("Jinx", "1");
@@ -496,9 +495,8 @@ TEST_F(CliTest, FullDiskStopsTheBuildAndGivesTheSpaceBack) {
     GTEST_SKIP() << "mounting a small tmpfs needs root: " << file_system.error();
   }
   { std::ofstream(Pack()) << "an earlier pack"; }
-  const CommandResult result =
-      Run({"--game-folder", install, "--champion", "Jinx", "--skin", "1"}, "",
-          "TMPDIR=" + ShellQuote(small.string()));
+  const CommandResult result = Run({"--game-folder", install, "--champion", "Jinx", "--skin", "1"},
+                                   "", "TMPDIR=" + ShellQuote(small.string()));
   EXPECT_EQ(result.status, 3) << result.output;
   EXPECT_NE(result.output.find("解压失败，皮肤包未制作"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("Cannot write file"), std::string::npos) << result.output;
@@ -605,12 +603,12 @@ TEST_F(CliTest, TwoBuildsAtOnceNeverLoseASkin) {
 CommandResult SignalDuringCompression(const std::string& program, const std::string& install,
                                       const fs::path& root, const char* signal) {
   const std::string out = ShellQuote((root / "signalled.out").string());
-  const std::string script =
-      "env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " + program + " --game-folder " +
-      ShellQuote(install) + " > " + out + " 2>&1 & pid=$!; " +
-      "for i in $(seq 1 3000); do grep -q '打包中 [1-9]' " + out +
-      " && break; sleep 0.01; done; kill -" + signal + " $pid; wait $pid; status=$?; cat " + out +
-      "; exit $status";
+  const std::string script = "env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " + program +
+                             " --game-folder " + ShellQuote(install) + " > " + out +
+                             " 2>&1 & pid=$!; " +
+                             "for i in $(seq 1 3000); do grep -q '打包中 [1-9]' " + out +
+                             " && break; sleep 0.01; done; kill -" + signal +
+                             " $pid; wait $pid; status=$?; cat " + out + "; exit $status";
   return RunShell(script);
 }
 
@@ -646,8 +644,9 @@ TEST_F(CliTest, InterruptDuringCompressionKeepsTheOldPackAndLeavesNoPartialFile)
   left.erase("skinbase.zip.lock");
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left.begin()->rfind("skinbase.zip.~lzma-", 0), 0u) << *left.begin();
-  for (const char* user_file : {"skinbase.zip.backup", "skinbase.zip.~lzma-1234567.partial",
-                                "skinbase.zip.~lzma-0123456789.partial", "skinbase.zip.~lzma-ABCDEF01.partial"}) {
+  for (const char* user_file :
+       {"skinbase.zip.backup", "skinbase.zip.~lzma-1234567.partial",
+        "skinbase.zip.~lzma-0123456789.partial", "skinbase.zip.~lzma-ABCDEF01.partial"}) {
     std::ofstream(install + "Game/" + user_file) << "the user's";
   }
   ASSERT_EQ(Build("Zyra", "1").status, 0);

@@ -27,8 +27,7 @@ void ReleaseArchiverLibraryImage(const Text& existing_path, const Text& target_p
 void ReleaseArchiverLibrary() {
   // Written by its full path: the program's folder, whatever the current
   // directory is by now.
-  const Text path =
-      JoinTexts(RunDirectory(), Text(kPathSeparator), Text(kArchiverLibraryFileName));
+  const Text path = JoinTexts(RunDirectory(), Text(kPathSeparator), Text(kArchiverLibraryFileName));
   ReleaseArchiverLibraryImage(path, path);
 }
 

@@ -51,9 +51,8 @@ class ArchiveSource {
             platform::OpenForReading(path_, platform::ReadSharing::kDenyNothing);
         if (!file) {
           // libzip creates a new archive on exactly this error.
-          return Fail(ZIP_ER_READ, platform::Inspect(path_) == platform::EntryKind::kMissing
-                                       ? ENOENT
-                                       : EACCES);
+          return Fail(ZIP_ER_READ,
+                      platform::Inspect(path_) == platform::EntryKind::kMissing ? ENOENT : EACCES);
         }
         auto* stat = static_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
@@ -183,8 +182,8 @@ class ArchiveSource {
 std::string PartialArchiveName(const std::string& path) {
   static std::mt19937 generator([] {
     std::random_device device;
-    return device() ^ static_cast<std::uint32_t>(
-                          std::chrono::steady_clock::now().time_since_epoch().count());
+    return device() ^
+           static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }());
   constexpr char kDigits[] = "0123456789abcdef";
   std::string name = path + kPartialMarker;

@@ -13,8 +13,8 @@ namespace platform {
 namespace {
 
 using win32::Narrow;
-using win32::WidePath;
 using win32::Widen;
+using win32::WidePath;
 
 bool IsSeparator(wchar_t character) { return character == L'\\' || character == L'/'; }
 
