@@ -6,7 +6,8 @@
 
 #include <array>
 
-#include "app/text.h"
+#include "base/text.h"
+#include "builder/build_sink.h"
 
 namespace skinpack {
 
@@ -37,20 +38,17 @@ inline constexpr int kWindowHeight = 250;
 extern const std::array<ControlLayout, 5> kWindowLayout;
 const ControlLayout& LayoutOf(ControlRole role);
 
-class WindowPort {
+class WindowPort : public BuildSink {
  public:
-  virtual ~WindowPort() = default;
   virtual Text ControlText(ControlRole role) = 0;
   virtual void SetControlText(ControlRole role, const Text& text) = 0;
-  virtual void SetCaption(const Text& caption) = 0;
-  virtual void EnableMakePackButton(bool enabled) = 0;
   // A task-modal message with the caption "信息：" and one OK button; returns
   // when the user has closed it.
-  virtual void ShowMessage(const Text& text) = 0;
+  void ShowMessage(const Text& text) override = 0;
   // Runs the events waiting in the queue, then returns. A request to quit stays
   // pending for the main loop and makes QuitRequested() true.
-  virtual void ProcessEvents() = 0;
-  virtual bool QuitRequested() = 0;
+  void ProcessEvents() override = 0;
+  bool QuitRequested() override = 0;
 };
 
 }  // namespace skinpack

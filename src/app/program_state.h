@@ -4,22 +4,18 @@
 
 #include <cstdint>
 
-#include "app/text.h"
+#include "base/text.h"
+#include "builder/make_skin_pack.h"
 #include "data/ini_store.h"
 
 namespace skinpack {
 
-struct ProgramState {
+// The hint texts, the companion table, the archive list and the loop counter
+// are the build's part, in BuildState.
+struct ProgramState : BuildState {
   IniStore SkinTable;
   int SkinFound = 0;
-  Text TexturesHintText;
   Text GameDirectory;
-  Text SkinsHintText;
-  IniStore CompanionTable;
-  TextList ChampionArchives;
-  std::int32_t LoopCounter = 0;
-  // The game folder the hint texts were last read from.
-  Text HintsGameFolder;
 };
 
 }  // namespace skinpack

@@ -1,7 +1,7 @@
 #include "app/window_handlers.h"
 
-#include "app/files.h"
-#include "app/messages.h"
+#include "base/files.h"
+#include "base/messages.h"
 #include "builder/make_skin_pack.h"
 #include "data/archive_hints.h"
 #include "data/builtin_tables.h"

@@ -4,20 +4,9 @@
 
 #include "app/main_window.h"
 #include "app/program_state.h"
+#include "builder/make_skin_pack.h"
 
 namespace skinpack {
-
-// How a click on the make button ended. The window shows the user everything
-// itself; front ends without a window (the command line) turn this into an
-// exit status.
-enum class ClickOutcome {
-  kWrongPath,          // no Game\Characters.zip in the game folder: "路径错误"
-  kUnknownSkin,        // the champion/skin pair is not in the skin table
-  kPackMade,           // the pack was written; the time message was shown
-  kSkinFilesNotFound,  // no archive held the skin's folder; the pack is untouched
-  kPackNotMade,        // the compression failed; its reason was shown
-  kCancelled,          // the window was closed during the build; the pack is untouched
-};
 
 // The window and all its controls exist: read the archive hints of the game
 // folder the window starts with, load the built-in tables.

@@ -1,5 +1,5 @@
 #include "app/main_window.h"
-#include "app/messages.h"
+#include "base/messages.h"
 
 namespace skinpack {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/files.h"
-#include "app/messages.h"
+#include "base/files.h"
+#include "base/messages.h"
 #include "archiver/archiver_loader.h"
 
 namespace skinpack {
@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kQuote[] = "\"";
 
-WindowPort* progress_window = nullptr;
+ProgressSink* progress_window = nullptr;
 
 // The extension as the Windows shell finds it: from the last dot that no later
 // backslash or blank follows, stepping over double-byte characters whole (the
@@ -142,6 +142,6 @@ int ARCHIVER_CALL OnArchiverProgress(void* /*window*/, unsigned /*message*/, uns
   return 1;
 }
 
-void SetProgressWindow(WindowPort* window) { progress_window = window; }
+void SetProgressWindow(ProgressSink* window) { progress_window = window; }
 
 }  // namespace skinpack

@@ -6,8 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/text.h"
+#include "base/text.h"
 #include "archiver/archiver_api.h"
 
 namespace skinpack {
@@ -54,12 +53,23 @@ Text BuildCompressCommand(const Text& archive_path, const Text& source,
                           std::optional<int> method = std::nullopt,
                           std::optional<int> recurse = std::nullopt);
 
-// Writes "打包中 N%" into the caption of the window set with
+// Whatever shows a long archiver run: the caption that carries the percentage,
+// and the events that may ask it to stop. The window is one.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void SetCaption(const Text& caption) = 0;
+  // Runs the events waiting in the queue, then returns.
+  virtual void ProcessEvents() = 0;
+  virtual bool QuitRequested() = 0;
+};
+
+// Writes "打包中 N%" into the caption of the sink set with
 // SetProgressWindow, and empties it at the end (state 2). Lets the window's
 // events run and returns 0, asking the archiver to stop, once the window asks
 // the program to quit; 1 otherwise.
 int ARCHIVER_CALL OnArchiverProgress(void* window, unsigned message, unsigned state, void* record);
-void SetProgressWindow(WindowPort* window);
+void SetProgressWindow(ProgressSink* window);
 
 // Writes the archiver library carried in the program beside it when the file
 // is missing; an existing file is never replaced. Defined in the

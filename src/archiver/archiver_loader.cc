@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 
 namespace skinpack {

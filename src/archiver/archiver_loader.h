@@ -2,7 +2,7 @@
 // through its three entry points.
 #pragma once
 
-#include "app/text.h"
+#include "base/text.h"
 #include "archiver/archiver_api.h"
 
 namespace skinpack {

@@ -1,7 +1,7 @@
 #include "builder/make_skin_pack.h"
 
-#include "app/files.h"
-#include "app/messages.h"
+#include "base/files.h"
+#include "base/messages.h"
 #include "archiver/archiver_commands.h"
 #include "builder/pack_lock.h"
 #include "builder/work_directory.h"
@@ -20,8 +20,8 @@ constexpr int kMaxReasonLines = 6;
 
 // The build's inputs and its growing work-folder text, shared by the steps.
 struct Build {
-  ProgramState& state;
-  WindowPort& window;
+  BuildState& state;
+  BuildSink& window;
   const Text& champion;     // C
   const Text& skin_number;  // N
   const Text& game_folder;  // G
@@ -138,7 +138,7 @@ Text PackNotMadeMessage(const Text& report) {
   return Text(messages::kPackNotMadePrefix) + ReasonLines(report);
 }
 
-ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& champion,
+ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& champion,
                           const Text& skin_number, const Text& game_folder, const Text& pack_path,
                           std::optional<int> with_particles_and_sounds) {
   Build build{state, window, champion, skin_number, game_folder, Text(), Text()};

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/platform.h"
 
 namespace skinpack {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 
 namespace skinpack {
@@ -23,7 +23,7 @@ Text GetTempDirectory() {
   return temp;
 }
 
-int ListFiles(const Text& folder, const Text& pattern, TextList& list, WindowPort& window,
+int ListFiles(const Text& folder, const Text& pattern, TextList& list, BuildSink& window,
               int full_paths) {
   Text search_folder = folder;
   EndWithBackslash(search_folder);

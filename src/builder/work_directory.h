@@ -3,8 +3,8 @@
 // character is not one, so a run of them stays as it is.
 #pragma once
 
-#include "app/main_window.h"
-#include "app/text.h"
+#include "base/text.h"
+#include "builder/build_sink.h"
 
 namespace skinpack {
 
@@ -17,7 +17,7 @@ Text GetTempDirectory();
 // else as bare names, in the file system's order. Lets the window's pending
 // events run after each name, and stops early when they asked the program to
 // quit. Returns the list's element count, earlier elements included.
-int ListFiles(const Text& folder, const Text& pattern, TextList& list, WindowPort& window,
+int ListFiles(const Text& folder, const Text& pattern, TextList& list, BuildSink& window,
               int full_paths = 0);
 
 // Creates every missing folder of `path`; the caller's text ends with a

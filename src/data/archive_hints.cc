@@ -1,7 +1,7 @@
 #include "data/archive_hints.h"
 
-#include "app/files.h"
-#include "app/messages.h"
+#include "base/files.h"
+#include "base/messages.h"
 
 namespace skinpack {
 namespace {
@@ -76,7 +76,7 @@ Text TextBetween(const Text& text, const Text& start_marker, const Text& end_mar
   return result;
 }
 
-void ReadArchiveHints(ProgramState& state, const Text& game_folder) {
+void ReadArchiveHints(ArchiveHints& state, const Text& game_folder) {
   const Text path = JoinTexts(game_folder, Text("Game\\ZipContentsHints.txt"));
   // The sentinel closes the textures part at the end of the file.
   const Text hints = JoinTexts(ToText(ReadWholeFile(path)), Text(messages::kHintsSentinel));
@@ -85,11 +85,11 @@ void ReadArchiveHints(ProgramState& state, const Text& game_folder) {
   state.HintsGameFolder = game_folder;
 }
 
-Text SkinArchiveFor(const ProgramState& state, const Text& champion) {
+Text SkinArchiveFor(const ArchiveHints& state, const Text& champion) {
   return ArchiveName(state.SkinsHintText, champion, "CharacterSkins");
 }
 
-Text TextureArchiveFor(const ProgramState& state, const Text& champion) {
+Text TextureArchiveFor(const ArchiveHints& state, const Text& champion) {
   return ArchiveName(state.TexturesHintText, champion, "CharacterTextures");
 }
 

@@ -1,14 +1,20 @@
 // The game's ZipContentsHints.txt tells which numbered archive in its Game
 // folder holds each champion's skins and textures. The hint texts are read
-// into the program state and turned into archive file names on demand.
+// into plain texts and turned into archive file names on demand.
 #pragma once
 
 #include <optional>
 
-#include "app/program_state.h"
-#include "app/text.h"
+#include "base/text.h"
 
 namespace skinpack {
+
+// The hint texts as read, and the game folder they were read from.
+struct ArchiveHints {
+  Text SkinsHintText;
+  Text TexturesHintText;
+  Text HintsGameFolder;
+};
 
 // The text between the first start marker (searched from `start`, else from
 // the beginning) and the first end marker after it; empty when either is
@@ -26,13 +32,13 @@ Text TextBetween(const Text& text, const Text& start_marker, const Text& end_mar
 // TexturesHintText and remembers game_folder in HintsGameFolder. The folder
 // text is joined as it stands, like the pack paths. A missing or unreadable
 // file leaves both texts empty.
-void ReadArchiveHints(ProgramState& state, const Text& game_folder);
+void ReadArchiveHints(ArchiveHints& state, const Text& game_folder);
 
 // File names (without folder) of the archives holding the champion's skin
 // files and texture files: "CharacterSkins" + number + ".zip", or
 // "CharacterSkins.zip" for number 0 and for a champion the hints do not
 // name with a plain number.
-Text SkinArchiveFor(const ProgramState& state, const Text& champion);
-Text TextureArchiveFor(const ProgramState& state, const Text& champion);
+Text SkinArchiveFor(const ArchiveHints& state, const Text& champion);
+Text TextureArchiveFor(const ArchiveHints& state, const Text& champion);
 
 }  // namespace skinpack

@@ -4,7 +4,7 @@
 // fresh copy, since loading an INI text consumes it.
 #pragma once
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace skinpack {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/files.h"
+#include "base/files.h"
 
 namespace skinpack {
 namespace {

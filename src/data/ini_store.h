@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace skinpack {
 

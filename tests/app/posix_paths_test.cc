@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
 

@@ -2,8 +2,8 @@
 // writing the carried image, and the two commands through the real library.
 #include <gtest/gtest.h>
 
-#include "app/files.h"
-#include "app/messages.h"
+#include "base/files.h"
+#include "base/messages.h"
 #include "archiver/archiver_commands.h"
 #include "archiver/archiver_loader.h"
 #include "archiver/library_image.h"

@@ -2,7 +2,7 @@
 // flag read from the report, the progress caption.
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "archiver/archiver_commands.h"
 #include "commands_test_support.h"
 #include "support/program_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "archiver/archiver_api.h"
 
 namespace archiver_testing {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/window_handlers.h"
 #include "platform/platform.h"
 #include "support/program_support.h"

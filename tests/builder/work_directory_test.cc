@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "support/program_support.h"
 #include "support/test_support.h"

@@ -92,12 +92,12 @@ class ArchiveNames : public ::testing::TestWithParam<ArchiveCase> {};
 
 TEST_P(ArchiveNames, SkinsAndTexturesFromTheirOwnHintText) {
   const ArchiveCase& c = GetParam();
-  ProgramState skins_state;
+  ArchiveHints skins_state;
   skins_state.SkinsHintText = c.hint_text;
   EXPECT_EQ(SkinArchiveFor(skins_state, c.champion), "CharacterSkins" + c.expected_number + ".zip");
   EXPECT_EQ(TextureArchiveFor(skins_state, c.champion), "CharacterTextures.zip");
 
-  ProgramState textures_state;
+  ArchiveHints textures_state;
   textures_state.TexturesHintText = c.hint_text;
   EXPECT_EQ(TextureArchiveFor(textures_state, c.champion),
             "CharacterTextures" + c.expected_number + ".zip");
@@ -148,7 +148,7 @@ class ReadHints : public ::testing::Test {
     ASSERT_TRUE(WriteTestFile(folder.path() + "Game\\ZipContentsHints.txt", content));
   }
   ScratchFolder folder;
-  ProgramState state;
+  ArchiveHints state;
 };
 
 TEST_F(ReadHints, ReadsBothPartsFromTheGameFolder) {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "data/ini_store.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "support/test_support.h"
 
 namespace skinpack {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/text.h"
+#include "base/text.h"
 
 namespace skinpack::testing {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_api.h"
 #include "support/test_support.h"

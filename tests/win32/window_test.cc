@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/program_state.h"
 #include "archiver/archiver_api.h"
 #include "archiver/archiver_commands.h"

@@ -1,6 +1,6 @@
 #include "archiver/library_image.h"
 
-#include "app/files.h"
+#include "base/files.h"
 #include "archiver/archiver_commands.h"
 #include "archiver/archiver_loader.h"
 #include "platform/platform.h"

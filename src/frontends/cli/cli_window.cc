@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "platform/console.h"
 
 namespace skinpack::cli {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "frontends/cli/cli_window.h"
 #include "platform/console.h"
 #include "platform/platform.h"

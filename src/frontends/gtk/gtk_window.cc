@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/window_handlers.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/window_handlers.h"
 #include "platform/win32/win32_text.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "frontends/gtk/gtk_window.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace platform {
 class DirectorySearch;
