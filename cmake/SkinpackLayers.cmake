@@ -20,3 +20,15 @@ function(skinpack_layer_headers target scope folder)
   skinpack_layer_root(${folder} root)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
+
+# The GBK rules (src/base/gbk.h) sit below the seam: a header of its own
+# include root, so the seam sees it and nothing else of base.
+function(skinpack_gbk_target)
+  set(root ${CMAKE_BINARY_DIR}/layers/gbk)
+  if(NOT EXISTS ${root}/base/gbk.h)
+    file(MAKE_DIRECTORY ${root}/base)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/base/gbk.h ${root}/base/gbk.h SYMBOLIC)
+  endif()
+  add_library(skinpack_gbk INTERFACE)
+  target_include_directories(skinpack_gbk INTERFACE ${root})
+endfunction()

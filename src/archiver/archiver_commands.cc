@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/gbk.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "archiver/archiver_loader.h"
@@ -25,7 +26,7 @@ Text PathExtension(const Text& path) {
     } else if (c == '.') {
       dot = i;
     }
-    i += (c >= 0x80 && i + 1 < path.size()) ? 2 : 1;
+    i += gbk::CharLength(path, i);
   }
   return dot == Text::npos ? Text() : path.substr(dot);
 }

@@ -1,5 +1,6 @@
 #include "base/files.h"
 
+#include "base/gbk.h"
 #include "platform/platform.h"
 
 namespace skinpack {
@@ -32,7 +33,7 @@ bool NamesRoot(const Text& path) {
     component.clear();
   };
   for (; i < path.size(); ++i) {
-    if (static_cast<unsigned char>(path[i]) >= 0x80 && i + 1 < path.size()) {
+    if (gbk::CharLength(path, i) == 2) {
       component.append(path, i, 2);
       ++i;
     } else if (IsSeparator(path[i])) {
@@ -221,7 +222,7 @@ Text ReadLine(FileHandle& handle) {
       handle.at_end = true;
       break;
     }
-    if (byte >= 0x80) {
+    if (gbk::IsLeadByte(byte)) {
       // A lead byte takes the next byte along, whatever it is.
       if (i + 1 >= handle.buffer.size()) {
         line.append(handle.buffer, handle.buffer_start, i - handle.buffer_start);

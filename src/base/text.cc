@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include "base/gbk.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,11 +10,7 @@
 namespace skinpack {
 namespace {
 
-// Bytes taken by the character that starts at index i: a lead byte of 0x80 or
-// more takes the byte after it along (when there is one).
-std::size_t CharacterStep(const Text& text, std::size_t i) {
-  return static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
-}
+std::size_t CharacterStep(const Text& text, std::size_t i) { return gbk::CharLength(text, i); }
 
 // The space characters: 0x20 and the full-width space A1 A1. Gives the
 // number of bytes the space takes at index i, or 0 when there is none there.
@@ -25,7 +23,7 @@ std::size_t SpaceAt(const Text& text, std::size_t i) {
   return 0;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using gbk::FoldAscii;
 
 bool MatchesAt(const Text& text, std::size_t at, const Text& sought, bool fold_case) {
   if (!fold_case) return text.compare(at, sought.size(), sought) == 0;

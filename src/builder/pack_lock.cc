@@ -1,37 +1,24 @@
 #include "builder/pack_lock.h"
 
+#include "base/gbk.h"
 #include "archiver/archiver_api.h"
 
 namespace skinpack {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-// Where the folder part of a path ends (after its last separator), stepping
-// over double-byte characters whole: a GBK trail byte may be a backslash.
+// Where the folder part of a path ends (after its last separator).
 std::size_t NameStart(const Text& path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (static_cast<unsigned char>(path[i]) >= 0x80) {
-      ++i;
-    } else if (IsSeparator(path[i])) {
-      start = i + 1;
-    }
-  }
-  return start;
+  const std::size_t last = gbk::LastSeparator(path);
+  return last == Text::npos ? 0 : last + 1;
 }
 
 // Letter case aside, as the file system matches the pack's name.
 bool SameAsciiFolded(const Text& a, const Text& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (gbk::FoldAscii(a[i]) != gbk::FoldAscii(b[i])) return false;
   }
   return true;
 }
@@ -57,7 +44,7 @@ Text PackLockPath(const Text& pack_path) { return pack_path + ".lock"; }
 
 Text WorkFolderLockPath(const Text& work_folder) {
   Text folder = work_folder;
-  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+  while (folder.size() > 1 && gbk::IsSeparator(folder.back())) folder.pop_back();
   return folder + ".lock";
 }
 

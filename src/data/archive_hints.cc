@@ -1,5 +1,6 @@
 #include "data/archive_hints.h"
 
+#include "base/gbk.h"
 #include "base/files.h"
 #include "base/messages.h"
 
@@ -33,7 +34,7 @@ int FindWholeName(const Text& text, const Text& marker) {
     if (!after_name_byte && text.compare(position - 1, marker.size(), marker) == 0) {
       return position;
     }
-    const bool double_byte = byte >= 0x80 && position < length;
+    const bool double_byte = gbk::IsLeadByte(byte) && position < length;
     after_name_byte = !double_byte && IsNameByte(byte);
     position += double_byte ? 2 : 1;
   }

@@ -12,7 +12,7 @@ std::vector<std::string> SplitPath(std::string_view path) {
       ++i;
       continue;
     }
-    const std::size_t length = GbkCharLength(path, i);
+    const std::size_t length = gbk::CharLength(path, i);
     current.append(path.substr(i, length));
     i += length;
   }
@@ -29,7 +29,7 @@ void SplitPathViews(std::string_view path, std::vector<std::string_view>& compon
       if (i > start) components.push_back(path.substr(start, i - start));
       start = ++i;
     } else {
-      i += GbkCharLength(path, i);
+      i += gbk::CharLength(path, i);
     }
   }
   if (path.size() > start) components.push_back(path.substr(start));
@@ -39,7 +39,7 @@ bool StartsWithSeparator(std::string_view path) { return !path.empty() && IsSepa
 
 bool EndsWithSeparator(std::string_view path) {
   bool last_is_separator = false;
-  for (std::size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+  for (std::size_t i = 0; i < path.size(); i += gbk::CharLength(path, i)) {
     last_is_separator = IsSeparatorAt(path, i);
   }
   return last_is_separator;
@@ -49,7 +49,7 @@ std::string StripTrailingSeparators(std::string_view path) {
   // End of the last character that is not a separator.
   std::size_t keep = 0;
   for (std::size_t i = 0; i < path.size();) {
-    const std::size_t length = GbkCharLength(path, i);
+    const std::size_t length = gbk::CharLength(path, i);
     if (!IsSeparatorAt(path, i)) keep = i + length;
     i += length;
   }
@@ -62,8 +62,8 @@ std::string StripTrailingSeparators(std::string_view path) {
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
   for (std::size_t i = 0; i < folded.size();) {
-    const std::size_t length = GbkCharLength(folded, i);
-    if (length == 1 && folded[i] >= 'A' && folded[i] <= 'Z') folded[i] += 'a' - 'A';
+    const std::size_t length = gbk::CharLength(folded, i);
+    if (length == 1) folded[i] = gbk::FoldAscii(folded[i]);
     i += length;
   }
   return folded;

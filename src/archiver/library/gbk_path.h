@@ -8,21 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/gbk.h"
+
 namespace archiver {
-
-// True for the first byte of a double-byte GBK character.
-inline bool IsGbkLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-// Length in bytes of the character that starts at `position` (1 or 2).
-inline std::size_t GbkCharLength(std::string_view text, std::size_t position) {
-  return IsGbkLeadByte(static_cast<unsigned char>(text[position])) && position + 1 < text.size()
-             ? 2
-             : 1;
-}
 
 // Whether the character at `position` is a separator, "/" or "\".
 inline bool IsSeparatorAt(std::string_view text, std::size_t position) {
-  return text[position] == '/' || text[position] == '\\';
+  return gbk::IsSeparator(text[position]);
 }
 
 // The components of a path, separators (and runs of them) dropped.

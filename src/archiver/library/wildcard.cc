@@ -1,17 +1,18 @@
 #include "archiver/library/wildcard.h"
 
+#include "base/gbk.h"
 #include "archiver/library/gbk_path.h"
 
 namespace archiver {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c; }
+using gbk::FoldAscii;
 
 bool SameCharacter(std::string_view a, std::size_t a_at, std::size_t a_length, std::string_view b,
                    std::size_t b_at, std::size_t b_length) {
   if (a_length != b_length) return false;
   if (a_length == 2) return a[a_at] == b[b_at] && a[a_at + 1] == b[b_at + 1];
-  return LowerAscii(a[a_at]) == LowerAscii(b[b_at]);
+  return FoldAscii(a[a_at]) == FoldAscii(b[b_at]);
 }
 
 // Whether `needle` (already in lower case) occurs in `text` with ASCII letters
@@ -26,7 +27,7 @@ bool ContainsFolded(std::string_view text, std::string_view needle) {
   for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
     if (text[i] != first && text[i] != first_upper) continue;
     std::size_t k = 1;
-    while (k < needle.size() && LowerAscii(text[i + k]) == needle[k]) ++k;
+    while (k < needle.size() && FoldAscii(text[i + k]) == needle[k]) ++k;
     if (k == needle.size()) return true;
   }
   return false;
@@ -40,14 +41,14 @@ bool MatchComponent(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0;
   std::size_t star_p = std::string_view::npos, star_n = 0;
   while (n < name.size()) {
-    const std::size_t name_length = GbkCharLength(name, n);
+    const std::size_t name_length = gbk::CharLength(name, n);
     if (p < pattern.size() && pattern[p] == '*') {
       star_p = ++p;
       star_n = n;
       continue;
     }
     if (p < pattern.size()) {
-      const std::size_t pattern_length = GbkCharLength(pattern, p);
+      const std::size_t pattern_length = gbk::CharLength(pattern, p);
       if ((pattern_length == 1 && pattern[p] == '?') ||
           SameCharacter(pattern, p, pattern_length, name, n, name_length)) {
         p += pattern_length;
@@ -57,7 +58,7 @@ bool MatchComponent(std::string_view pattern, std::string_view name) {
     }
     if (star_p == std::string_view::npos) return false;
     p = star_p;
-    star_n += GbkCharLength(name, star_n);
+    star_n += gbk::CharLength(name, star_n);
     n = star_n;
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
@@ -65,7 +66,7 @@ bool MatchComponent(std::string_view pattern, std::string_view name) {
 }
 
 bool HasWildcardCharacters(std::string_view pattern) {
-  for (std::size_t i = 0; i < pattern.size(); i += GbkCharLength(pattern, i)) {
+  for (std::size_t i = 0; i < pattern.size(); i += gbk::CharLength(pattern, i)) {
     if (pattern[i] == '*' || pattern[i] == '?') return true;
   }
   return false;
@@ -77,7 +78,7 @@ PathWildcard::PathWildcard(std::string_view pattern) : components_(SplitPath(pat
   for (auto it = components_.rbegin(); it != components_.rend(); ++it) {
     if (HasWildcardCharacters(*it)) continue;
     std::string literal = *it;
-    for (char& c : literal) c = LowerAscii(c);
+    for (char& c : literal) c = FoldAscii(c);
     literals_.push_back(std::move(literal));
   }
 }

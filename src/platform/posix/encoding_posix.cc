@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/gbk.h"
 #include "platform/posix/posix_internal.h"
 
 namespace platform {
@@ -24,7 +25,7 @@ std::size_t Utf8SequenceLength(const char* in, std::size_t left) {
 }
 
 std::size_t GbkCharacterLength(const char* in, std::size_t left) {
-  return static_cast<unsigned char>(in[0]) >= 0x80 && left >= 2 ? 2 : 1;
+  return gbk::IsLeadByte(in[0]) && left >= 2 ? 2 : 1;
 }
 
 // An iconv descriptor for one conversion. Opening one costs well under a

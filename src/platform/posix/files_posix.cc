@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gbk.h"
 #include "platform/posix/posix_internal.h"
 
 namespace platform {
@@ -217,13 +218,13 @@ bool SameIniName(const std::string& a, const std::string& b) {
   for (std::size_t k = 0; k < a.size(); ++k) {
     char x = a[k];
     char y = b[k];
-    if (static_cast<unsigned char>(x) >= 0x80) {
+    if (gbk::IsLeadByte(x)) {
       if (x != y || k + 1 >= a.size() || a[k + 1] != b[k + 1]) return false;
       ++k;
       continue;
     }
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    x = gbk::FoldAscii(x);
+    y = gbk::FoldAscii(y);
     if (x != y) return false;
   }
   return true;
@@ -362,7 +363,7 @@ bool CreateDirectoryPath(const Text& path) {
   // Every level up to the last separator; what follows it is a file name.
   std::size_t end = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (static_cast<unsigned char>(path[i]) >= 0x80) {
+    if (gbk::IsLeadByte(path[i])) {
       ++i;
     } else if (path[i] == '\\' || path[i] == '/') {
       end = i + 1;
@@ -371,7 +372,7 @@ bool CreateDirectoryPath(const Text& path) {
   if (end == 0) return true;
   // Create level by level, each resolved against what exists by then.
   for (std::size_t i = 0; i < end; ++i) {
-    if (static_cast<unsigned char>(path[i]) >= 0x80) {
+    if (gbk::IsLeadByte(path[i])) {
       ++i;
       continue;
     }

@@ -16,16 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "base/gbk.h"
 #include "platform/posix/posix_internal.h"
 
 namespace platform {
 namespace posix {
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+using gbk::FoldAscii;
+using gbk::IsLeadByte;
+using gbk::IsSeparator;
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A path split into its parts; "." and ".." are already applied.
 struct PathParts {

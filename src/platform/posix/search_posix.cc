@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/gbk.h"
 #include "platform/posix/posix_internal.h"
 
 namespace platform {
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using gbk::FoldAscii;
+using gbk::IsLeadByte;
 
 // One character of a GBK text: one byte, or a lead byte and its trail byte.
 struct Character {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/gbk.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_text.h"
 
@@ -20,11 +21,6 @@ bool ToWideStrict(unsigned code_page, const char* data, int size, std::wstring* 
          length;
 }
 
-std::size_t GbkCharacterLength(const std::string& text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  return lead >= 0x81 && lead <= 0xFE && at + 1 < text.size() ? 2 : 1;
-}
-
 }  // namespace
 
 std::wstring Widen(const std::string& gbk) {
@@ -35,7 +31,7 @@ std::wstring Widen(const std::string& gbk) {
   wide.clear();
   std::wstring piece;
   for (std::size_t at = 0; at < gbk.size();) {
-    const std::size_t length = GbkCharacterLength(gbk, at);
+    const std::size_t length = ::gbk::CharLength(gbk, at);
     if (ToWideStrict(kGbkCodePage, gbk.data() + at, static_cast<int>(length), &piece)) {
       wide += piece;
     } else {

@@ -404,9 +404,11 @@ TEST(PosixSystem, CurrentDirectoryAndLibraries) {
 TEST(PosixSystem, EncodingRoundTripsAndMarksWhatCannotConvert) {
   EXPECT_EQ(platform::GbkToUtf8(Gbk("英雄联盟")), "英雄联盟");
   EXPECT_EQ(platform::Utf8ToGbk("a😀b"), "a?b");
+  // 0xFF is no lead byte in GBK: each one is a character that cannot convert,
+  // as the Windows seam has it.
   EXPECT_EQ(platform::GbkToUtf8("a\xFF\xFF"
                                 "b"),
-            "a?b");
+            "a??b");
   EXPECT_EQ(platform::GbkToUtf8("\xA1\xA1"), "\u3000");
   EXPECT_EQ(platform::Utf8ToGbk(""), "");
 }
