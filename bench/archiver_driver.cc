@@ -27,6 +27,8 @@ int ARCHIVER_CALL CountProgress(void*, unsigned, unsigned, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the programs do, before the library's threads exist.
+  platform::SettleTimeZone();
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s LIBRARY COMMAND_LINE [--progress] [--report]\n", argv[0]);
     return 2;

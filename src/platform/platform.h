@@ -133,7 +133,8 @@ int ProcessorCount();
 // Makes local-time conversions cheap from now on. glibc re-reads the zone
 // file on every mktime() while TZ is unset, and libzip converts the time of
 // every entry of an archive it opens; on POSIX this names the zone already in
-// use in TZ when TZ is unset. Nothing to do on Windows.
+// use in TZ when TZ is unset. Nothing to do on Windows. It changes the
+// environment: programs call it first thing, before any thread exists.
 void SettleTimeZone();
 
 // ---- Dynamic libraries -----------------------------------------------------

@@ -21,9 +21,6 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
     return {kCommandLineError, report.Render()};
   }
   const CommandLine& line = std::get<CommandLine>(parsed);
-  // libzip converts the time of every entry of an archive it opens.
-  static const bool time_zone_settled = (platform::SettleTimeZone(), true);
-  (void)time_zone_settled;
   Progress progress(callback, window, line.archive);
   int code;
   try {

@@ -252,9 +252,7 @@ class Adder {
       if (!archive_) zip_source_free(source);
     }
     if (!archive_) {
-      report_.Error("Cannot open the archive: " + line_.archive + " (" +
-                    zip_error_strerror(&error) + ")");
-      zip_error_fini(&error);
+      ReportZipError(report_, "Cannot open the archive: " + line_.archive, &error);
       return kFatalError;
     }
     zip_error_fini(&error);

@@ -352,9 +352,7 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
   if (!archive) {
     zip_error_t error;
     zip_error_init_with_code(&error, open_error);
-    report.Error("Cannot open the file as a zip archive: " + line.archive + " (" +
-                 zip_error_strerror(&error) + ")");
-    zip_error_fini(&error);
+    ReportZipError(report, "Cannot open the file as a zip archive: " + line.archive, &error);
     return kFatalError;
   }
 

@@ -24,4 +24,9 @@ StoredName NameForStoring(const std::string& gbk_name) {
   return {platform::GbkToUtf8(gbk_name), ZIP_FL_ENC_UTF_8};
 }
 
+void ReportZipError(Report& report, const std::string& what, zip_error_t* error) {
+  report.Error(what + " (" + zip_error_strerror(error) + ")");
+  zip_error_fini(error);
+}
+
 }  // namespace archiver

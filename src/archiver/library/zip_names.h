@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "archiver/library/report.h"
+
 namespace archiver {
 
 // The name of an entry as a GBK text. Names flagged UTF-8 (or carrying an
@@ -23,5 +25,9 @@ struct StoredName {
 // system, while raw GBK bytes would be read as CP437 (or the local code page)
 // by everything but a Chinese Windows.
 StoredName NameForStoring(const std::string& gbk_name);
+
+// Reports `what` failed with libzip's reason in brackets, and releases the
+// error.
+void ReportZipError(Report& report, const std::string& what, zip_error_t* error);
 
 }  // namespace archiver

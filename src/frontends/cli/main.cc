@@ -127,6 +127,8 @@ int ExitStatusFor(ClickOutcome outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, while the process has one thread: it sets an environment variable.
+  platform::SettleTimeZone();
   const Options options = ParseArguments(platform::CommandLineArguments(argc, argv));
   if (!options.error.empty()) {
     platform::WriteText(stderr,

@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "app/program_start.h"
+#include "platform/platform.h"
 #include "frontends/gtk/gtk_window.h"
 
 int main(int argc, char** argv) {
+  // Before GTK starts its threads: it sets an environment variable.
+  platform::SettleTimeZone();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr,
                  "skinpack: cannot open the display (is DISPLAY set?); "

@@ -186,9 +186,6 @@ bool WriteIniValue(const Text& path, const Text& section, const Text& key, const
 
 std::int32_t UptimeMs() { return static_cast<std::int32_t>(GetTickCount()); }
 
-// Windows converts local times without re-reading any zone file.
-void SettleTimeZone() {}
-
 int ProcessorCount() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
