@@ -61,8 +61,9 @@ const ArchiverEntryPoints* ArchiverLibrary() {
   return &loaded->entry_points;
 }
 
-Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress) {
-  Bytes buffer = BlankBytes(static_cast<int>(archiver::kReportBufferSize));
+Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress,
+                         std::uint32_t buffer_size) {
+  Bytes buffer = BlankBytes(static_cast<int>(buffer_size));
   const ArchiverEntryPoints* library = ArchiverLibrary();
   if (!library) {
     // Leave room for the terminating zero the buffer already holds.
@@ -72,7 +73,7 @@ Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback prog
   }
   library->set_owner_window(nullptr, progress);
   library->seven_zip(nullptr, command_line.c_str(), reinterpret_cast<char*>(buffer.data()),
-                     archiver::kReportBufferSize);
+                     buffer_size);
   library->clear_owner_window();
   return buffer;
 }

@@ -29,10 +29,12 @@ Text ArchiverLibraryPath();
 const ArchiverEntryPoints* ArchiverLibrary();
 
 // Runs one operation: SevenZipSetOwnerWindowEx(0, progress), SevenZip with a
-// fresh 32,768-byte zero buffer, SevenZipClearOwnerWindow(). Returns the
-// buffer. Without a usable library no call is made and the buffer holds a
-// short report saying why, without the success line.
-Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress);
+// fresh zero buffer (32,768 bytes unless a listing needs more),
+// SevenZipClearOwnerWindow(). Returns the buffer. Without a usable library no
+// call is made and the buffer holds a short report saying why, without the
+// success line.
+Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress,
+                         std::uint32_t buffer_size = archiver::kReportBufferSize);
 
 // Tests: use these entry points in place of the library (null: back to the
 // library file). The pointer must stay valid while it is installed.

@@ -78,6 +78,10 @@ Text TimeUsedMessage(std::uint32_t elapsed_ms) {
 }
 
 Text PackNotMadeMessage(const Text& report) {
+  return ArchiverFailureMessage(messages::kPackNotMadePrefix, report);
+}
+
+Text ArchiverFailureMessage(const Text& prefix, const Text& report) {
   // The report's own lines without blank ones; lines that name an error are
   // the reason when there are any.
   TextList error_lines;
@@ -93,7 +97,7 @@ Text PackNotMadeMessage(const Text& report) {
     (names_error ? error_lines : other_lines).push_back(line);
   }
   const TextList& chosen = error_lines.empty() ? other_lines : error_lines;
-  Text message = messages::kPackNotMadePrefix;
+  Text message = prefix;
   int shown = 0;
   for (const Text& line : chosen) {
     if (shown == kMaxReasonLines) break;

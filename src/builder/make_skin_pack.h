@@ -31,5 +31,7 @@ Text TimeUsedMessage(std::uint32_t elapsed_ms);
 // The closing message of a failed compression: says the pack was not made and
 // why, from the archiver's report.
 Text PackNotMadeMessage(const Text& report);
+// `prefix` (what failed), then the reason lines of the archiver's report.
+Text ArchiverFailureMessage(const Text& prefix, const Text& report);
 
 }  // namespace skinpack
