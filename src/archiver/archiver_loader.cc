@@ -51,8 +51,22 @@ bool TryLoad() {
 
 }  // namespace
 
-Text ArchiverLibraryPath() {
+Text ArchiverLibraryBesideProgram() {
   return JoinTexts(RunDirectory(), Text(kPathSeparator), Text(kArchiverLibraryFileName));
+}
+
+Text ArchiverLibraryForUser() {
+  const Text folder = platform::LocalAppDataDirectory();
+  if (folder.empty()) return Text();
+  return JoinTexts(folder, Text(kPathSeparator), Text("skinpack"), Text(kPathSeparator),
+                   Text(kArchiverLibraryFileName));
+}
+
+Text ArchiverLibraryPath() {
+  const Text beside = ArchiverLibraryBesideProgram();
+  if (FileExists(beside)) return beside;
+  const Text per_user = ArchiverLibraryForUser();
+  return !per_user.empty() && FileExists(per_user) ? per_user : beside;
 }
 
 const ArchiverEntryPoints* ArchiverLibrary() {

@@ -22,6 +22,13 @@ struct ArchiverEntryPoints {
 };
 
 // The library file beside the program: RunDirectory() + separator + name.
+Text ArchiverLibraryBesideProgram();
+// The per-user copy, for a program in a folder the user cannot write to:
+// LocalAppDataDirectory() + "\skinpack\" + name; empty without that folder.
+Text ArchiverLibraryForUser();
+// The file the library is loaded from: the one beside the program, which
+// always wins; else the per-user copy when it exists; else (to name in a
+// failure) the one beside the program.
 Text ArchiverLibraryPath();
 
 // The entry points, loaded at the first call. Null while the library or one
