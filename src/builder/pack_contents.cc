@@ -6,6 +6,7 @@
 #include "app/files.h"
 #include "app/messages.h"
 #include "archiver/archiver_commands.h"
+#include "builder/pack_lock.h"
 #include "data/skin_catalog.h"
 
 namespace skinpack {
@@ -149,6 +150,15 @@ PackListing ListInstalled(const ProgramState& state, const Text& pack_path) {
 RemoveResult RemoveChampion(const ProgramState& state, const Text& champion,
                             const Text& pack_path) {
   RemoveResult result;
+  // One change of the pack at a time: the lock a build takes.
+  bool held_elsewhere = false;
+  const std::unique_ptr<platform::FileLock> lock = LockPack(pack_path, &held_elsewhere);
+  if (!lock) {
+    result.outcome = held_elsewhere ? RemoveOutcome::kInUse : RemoveOutcome::kLockNotTaken;
+    result.reason = PackLockPath(pack_path);
+    return result;
+  }
+  RemoveLeftoverPackFiles(pack_path);
   if (!FileExists(pack_path)) return result;
   TextList names;
   if (ListArchive(pack_path, names, &result.reason)) {

@@ -32,18 +32,21 @@ enum class RemoveOutcome {
   kRemoved,       // the champion's files are gone from the pack
   kPackEmptied,   // they were all it held: the pack is gone
   kNothingThere,  // the pack (or no pack) holds nothing of the champion
+  kInUse,         // a build or another removal holds the pack's lock; untouched
+  kLockNotTaken,  // the lock file could not be made (reason: its path); untouched
   kFailed,        // the pack could not be read or changed; it is as it was
 };
 
 struct RemoveResult {
   RemoveOutcome outcome = RemoveOutcome::kNothingThere;
   int files = 0;  // files of the champion removed
-  Text reason;    // the archiver's report of a failure
+  Text reason;    // the archiver's report of a failure, or the lock file's path
 };
 
 // Removes from the pack everything a build for `champion` puts there (see
 // ChampionFolders), nothing else. When what stays holds no file but the
-// pack's marker, the pack is removed as a whole.
+// pack's marker, the pack is removed as a whole. Holds the pack's lock, as a
+// build does, from before the pack is read until it has been changed.
 RemoveResult RemoveChampion(const ProgramState& state, const Text& champion, const Text& pack_path);
 
 }  // namespace skinpack

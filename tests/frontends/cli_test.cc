@@ -426,10 +426,11 @@ TEST_F(CliTest, RemoveTakesOutOneChampionAndTheLastOneTakesThePack) {
   EXPECT_EQ(last.status, 0) << last.output;
   EXPECT_NE(last.output.find("皮肤包已删除"), std::string::npos) << last.output;
   EXPECT_FALSE(fs::exists(Pack()));
-  // Nothing but the game's own files is left behind.
+  // Nothing but the game's own files is left behind (and the pack's lock file).
   for (const auto& entry : fs::directory_iterator(install + "Game")) {
-    EXPECT_EQ(entry.path().filename().string().find("skinbase"), std::string::npos)
-        << entry.path();
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.find("skinbase") == std::string::npos || name == "skinbase.zip.lock")
+        << name;
   }
 
   installed = Run({"--game-folder", install, "--installed"});
@@ -453,7 +454,7 @@ TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(install + "Game")) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("skinbase", 0) == 0) left.insert(name);
+      if (name.rfind("skinbase", 0) == 0 && name != "skinbase.zip.lock") left.insert(name);
     }
     EXPECT_EQ(left, std::set<std::string>{"skinbase.zip"});
   };
@@ -469,6 +470,17 @@ TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
   expect_untouched(full_disk, pack);
   EXPECT_NE(full_disk.output.find("Cannot write the archive"), std::string::npos)
       << full_disk.output;
+
+  // A build (or another removal) holds the pack's lock.
+  const CommandResult locked = RunShell(
+      "cd " + ShellQuote(root.string()) + " && flock " + ShellQuote(Pack() + ".lock") +
+      " env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
+      ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
+      ShellQuote(install) + " --remove --champion Jinx </dev/null");
+  EXPECT_EQ(locked.status, 3) << locked.output;
+  EXPECT_NE(locked.output.find("另一次制作或删除正在改动这个皮肤包"), std::string::npos)
+      << locked.output;
+  EXPECT_TRUE(read_pack() == pack);
 
   const std::string not_zip = "not a zip archive";
   { std::ofstream(Pack(), std::ios::binary) << not_zip; }

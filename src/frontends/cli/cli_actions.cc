@@ -80,6 +80,12 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
     case RemoveOutcome::kNothingThere:
       Say(out, messages::kNothingToRemove);
       return kExitNothingFound;
+    case RemoveOutcome::kInUse:
+      Say(out, messages::kPackInUse);
+      return kExitPackNotChanged;
+    case RemoveOutcome::kLockNotTaken:
+      Say(out, JoinTexts(Text(messages::kLockFileNotCreated), Text("\n"), result.reason));
+      return kExitPackNotChanged;
     case RemoveOutcome::kFailed:
       Say(out, ArchiverFailureMessage(messages::kRemoveFailed, result.reason));
       return kExitPackNotChanged;
