@@ -80,6 +80,21 @@ bool IsUnderAny(const TextList& entry, const std::vector<TextList>& folders) {
                      [&](const TextList& folder) { return IsUnder(entry, folder); });
 }
 
+// A champion name names one folder: no wildcard, separator or quote, which
+// would make the deletion's wildcards take other champions' folders too.
+bool IsPlainName(const Text& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x81) {
+      ++i;
+    } else if (c == '*' || c == '?' || c == '"' || c == '/' || c == '\\' || c < 0x20) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TextList ChampionFolders(const ProgramState& state, const Text& champion) {
@@ -150,6 +165,7 @@ PackListing ListInstalled(const ProgramState& state, const Text& pack_path) {
 RemoveResult RemoveChampion(const ProgramState& state, const Text& champion,
                             const Text& pack_path) {
   RemoveResult result;
+  if (!IsPlainName(champion)) return result;
   // One change of the pack at a time: the lock a build takes.
   bool held_elsewhere = false;
   const std::unique_ptr<platform::FileLock> lock = LockPack(pack_path, &held_elsewhere);

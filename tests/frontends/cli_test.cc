@@ -422,6 +422,13 @@ TEST_F(CliTest, RemoveTakesOutOneChampionAndTheLastOneTakesThePack) {
   EXPECT_NE(again.output.find("皮肤包里没有这个英雄的文件"), std::string::npos) << again.output;
   EXPECT_EQ(FilesOnly(ZipEntries(Pack())), annie_alone);
 
+  // Names that would reach other champions' folders take nothing.
+  for (const char* champion : {"", "*", "Ann?e", "..", "Annie\\..\\Annie"}) {
+    SCOPED_TRACE(champion);
+    EXPECT_EQ(Run({"--game-folder", install, "--remove", "--champion", champion}).status, 2);
+  }
+  EXPECT_EQ(FilesOnly(ZipEntries(Pack())), annie_alone);
+
   const CommandResult last = Run({"--game-folder", install, "--remove", "--champion", "Annie"});
   EXPECT_EQ(last.status, 0) << last.output;
   EXPECT_NE(last.output.find("皮肤包已删除"), std::string::npos) << last.output;
