@@ -332,12 +332,13 @@ PACKAGE_FILES = ["SHA256SUMS", "skinpack-cli.exe", "skinpack.exe", "使用说明
 
 def cli(folder_on_disk, arguments, locale):
     """skinpack-cli.exe of that folder under Wine: (status, stdout as text).
-    Arguments are given in the terminal's encoding, as a shell would."""
+    Arguments are given in the terminal's encoding, as a shell would; output
+    into a pipe is the program's own GBK, whatever the locale."""
     encoding = "gbk" if locale.endswith("GBK") else "utf-8"
     done = subprocess.run(["wine", os.path.join(folder_on_disk, b"skinpack-cli.exe")] +
                           [argument.encode(encoding) for argument in arguments],
                           env=wine_env(locale), capture_output=True, timeout=300)
-    return done.returncode, done.stdout.decode(encoding, "replace")
+    return done.returncode, done.stdout.decode("gbk", "replace")
 
 
 def window_starts(folder_on_disk, folder_text, locale, driver_folder):
@@ -441,6 +442,15 @@ def read_only_program_folder(package, locale):
         check(name + ": skinpack-cli.exe builds the pack", status == 0 and
               os.path.exists(os.path.join(game_on_disk, b"Game", b"skinbase.zip")),
               "%d %r" % (status, output[-500:]))
+        status, output = cli(on_disk, ["--game-folder", game_text, "--installed"], locale)
+        check(name + ": --installed names the skin in the pack",
+              status == 0 and output.replace("\r", "") == "Jinx 1 黑帮狂花 金克丝\n",
+              "%d %r" % (status, output))
+        status, output = cli(on_disk, ["--game-folder", game_text, "--remove", "--champion",
+                                       "Jinx"], locale)
+        check(name + ": --remove of the only champion removes the pack", status == 0 and
+              not os.path.exists(os.path.join(game_on_disk, b"Game", b"skinbase.zip")),
+              "%d %r" % (status, output))
         started, seen = window_starts(on_disk, text_path, locale, os.path.join(root, "driver"))
         check(name + ": skinpack.exe starts", started, seen)
         check(name + ": nothing was written beside the programs",
