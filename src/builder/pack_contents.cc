@@ -33,16 +33,11 @@ TextList Components(const Text& path) {
   return components;
 }
 
-// Names compare as Windows compares them: ASCII letters in either case.
-bool SameName(const Text& a, const Text& b) {
-  return a.size() == b.size() && (a.empty() || FindText(a, b, std::nullopt, true) == 1);
-}
-
 // Whether the entry lies in the folder (or is the folder).
 bool IsUnder(const TextList& entry, const TextList& folder) {
   if (entry.size() < folder.size()) return false;
   for (std::size_t i = 0; i < folder.size(); ++i) {
-    if (!SameName(entry[i], folder[i])) return false;
+    if (!SameNameCaseAside(entry[i], folder[i])) return false;
   }
   return true;
 }
@@ -138,7 +133,7 @@ PackListing ListInstalled(const ProgramState& state, const Text& pack_path) {
     } else if (IsUnder(entry, sounds) && entry.size() > sounds.size() + 2) {
       // SFX\Characters\C or VO\<language>\Characters\C
       for (std::size_t i = sounds.size(); i + 1 < entry.size(); ++i) {
-        if (SameName(entry[i], "Characters")) {
+        if (SameNameCaseAside(entry[i], "Characters")) {
           unit = entry[i + 1];
           break;
         }
@@ -150,9 +145,7 @@ PackListing ListInstalled(const ProgramState& state, const Text& pack_path) {
     std::optional<int>& skin = found[champion];
     if (IsFolderEntry(name)) continue;
     const std::optional<int> number = SkinNumberIn(entry.back());
-    const Text key = JoinTexts(champion, Text("["),
-                               ToText(static_cast<std::int64_t>(number.value_or(0))), Text("]"));
-    if (number && !state.SkinTable.Get("Skin_Name", key).empty()) skin = number;
+    if (number && !SkinDisplayName(state.SkinTable, champion, *number).empty()) skin = number;
   }
   for (const auto& [champion, skin] : found) listing.champions.push_back({champion, skin});
   std::sort(listing.champions.begin(), listing.champions.end(),

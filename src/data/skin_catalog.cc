@@ -12,10 +12,6 @@ bool Contains(const Text& text, const Text& sought) {
   return FindText(text, sought, std::nullopt, /*case_insensitive=*/true) != -1;
 }
 
-bool SameNameAsciiCaseAside(const Text& a, const Text& b) {
-  return a.size() == b.size() && FindText(a, b, std::nullopt, /*case_insensitive=*/true) == 1;
-}
-
 }  // namespace
 
 bool FoldedLess(const Text& a, const Text& b) {
@@ -34,13 +30,22 @@ std::vector<SkinRow> FindSkins(const IniStore& skins, const Text& filter) {
     const bool champion_matches = filter.empty() || Contains(champion, filter);
     // Counts are one digit in the table; the names are the truth either way.
     for (int number = 1;; ++number) {
-      const Text name = skins.Get(
-          kNameSection, JoinTexts(champion, Text("["), ToText(std::int64_t{number}), Text("]")));
+      const Text name = SkinDisplayName(skins, champion, number);
       if (name.empty()) break;
       if (champion_matches || Contains(name, filter)) rows.push_back({champion, number, name});
     }
   }
   return rows;
+}
+
+Text SkinDisplayName(const IniStore& skins, const Text& champion, int number) {
+  return skins.Get(kNameSection,
+                   JoinTexts(champion, Text("["), ToText(std::int64_t{number}), Text("]")));
+}
+
+bool SameNameCaseAside(const Text& a, const Text& b) {
+  return a.size() == b.size() &&
+         (a.empty() || FindText(a, b, std::nullopt, /*case_insensitive=*/true) == 1);
 }
 
 Text SkinRowText(const SkinRow& row) {
@@ -52,7 +57,7 @@ Text ChampionNamed(const IniStore& skins, const Text& name) {
   TextList champions;
   skins.KeyNames(kCountSection, champions);
   for (const Text& champion : champions) {
-    if (SameNameAsciiCaseAside(champion, name)) return champion;
+    if (SameNameCaseAside(champion, name)) return champion;
   }
   return Text();
 }

@@ -27,6 +27,13 @@ bool FoldedLess(const Text& a, const Text& b);
 // "Jinx 1 黑帮狂花 金克丝"
 Text SkinRowText(const SkinRow& row);
 
+// The display name of the champion's skin number; empty when the table has none.
+Text SkinDisplayName(const IniStore& skins, const Text& champion, int number);
+
+// Whether two names are the same with ASCII letters in either case, as the
+// game's file names are compared.
+bool SameNameCaseAside(const Text& a, const Text& b);
+
 // The champion of the table whose name equals `name` with ASCII letters in
 // either case, spelt as the table spells it; empty when there is none.
 Text ChampionNamed(const IniStore& skins, const Text& name);

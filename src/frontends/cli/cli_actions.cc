@@ -56,11 +56,8 @@ int ListInstalledChampions(const ProgramState& state, const Text& game_folder, s
       Say(out, JoinTexts(installed.champion, Text(" "), Text(messages::kSkinNotShown)));
       continue;
     }
-    const SkinRow row{installed.champion, *installed.skin,
-                      state.SkinTable.Get("Skin_Name", JoinTexts(installed.champion, Text("["),
-                                                                 ToText(std::int64_t{*installed.skin}),
-                                                                 Text("]")))};
-    Say(out, SkinRowText(row));
+    Say(out, SkinRowText({installed.champion, *installed.skin,
+                          SkinDisplayName(state.SkinTable, installed.champion, *installed.skin)}));
   }
   return kExitDone;
 }
