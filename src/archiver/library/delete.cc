@@ -1,6 +1,6 @@
 // d: removes the entries the wildcards select. libzip writes the rest into a
-// temporary file beside the old archive and renames it over the old one only
-// when it is complete, so a failure or a cancel leaves the old archive as it
+// partial file beside the old archive (archive_source.h) and renames it over
+// the old one only when it is complete, so a failure or a cancel leaves the old archive as it
 // was; the entries that stay are copied byte for byte. An archive left with no
 // entries is removed, as common archivers do.
 #include <zip.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archiver/library/archive_source.h"
 #include "archiver/library/commands.h"
 #include "archiver/library/entry_selection.h"
 #include "platform/platform.h"
@@ -45,17 +46,23 @@ int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
     report.Error("Cannot find the archive: " + line.archive);
     return kFatalError;
   }
-  int open_error = 0;
-  std::unique_ptr<zip_t, ZipDiscarder> archive(
-      zip_open(platform::NativePath(line.archive).c_str(), 0, &open_error));
+  // Written through the library's own archive source, as an addition is: the
+  // new archive under the library's partial name beside the old one.
+  std::unique_ptr<zip_t, ZipDiscarder> archive;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = CreateArchiveSource(line.archive, &error);
+  if (source != nullptr) {
+    archive.reset(zip_open_from_source(source, 0, &error));
+    if (!archive) zip_source_free(source);
+  }
   if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
     report.Error("Cannot open the file as a zip archive: " + line.archive + " (" +
                  zip_error_strerror(&error) + ")");
     zip_error_fini(&error);
     return kFatalError;
   }
+  zip_error_fini(&error);
 
   const std::vector<SelectedName> selected =
       SelectEntries(archive.get(), line.names, line.recursive);

@@ -44,7 +44,7 @@ int ListInstalledChampions(const ProgramState& state, const Text& game_folder, s
   }
   const PackListing listing = ListInstalled(state, PackPath(game_folder));
   if (listing.failed) {
-    Say(out, ArchiverFailureMessage(messages::kPackUnreadable, listing.reason));
+    Say(out, Text(messages::kPackUnreadable) + ReasonLines(listing.reason));
     return kExitPackNotChanged;
   }
   if (listing.champions.empty()) {
@@ -84,7 +84,7 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
       Say(out, JoinTexts(Text(messages::kLockFileNotCreated), Text("\n"), result.reason));
       return kExitPackNotChanged;
     case RemoveOutcome::kFailed:
-      Say(out, ArchiverFailureMessage(messages::kRemoveFailed, result.reason));
+      Say(out, Text(messages::kRemoveFailed) + ReasonLines(result.reason));
       return kExitPackNotChanged;
     case RemoveOutcome::kRemoved:
     case RemoveOutcome::kPackEmptied:

@@ -57,8 +57,10 @@ constexpr char kUsage[] =
     "Exit status: 0 the pack was made (or changed, or listed); 1 路径错误 (no\n"
     "Game\\Characters.zip in the game folder); 2 no such champion/skin pair (别逗\n"
     "没这个皮肤), or nothing to list or remove; 3 the build ran but the pack was not\n"
-    "made (skin files not found, the archiver failed, or interrupted), or the pack\n"
-    "could not be read or changed; 64 bad usage.\n"
+    "made and the old pack is as it was (skin files not found, a game archive could\n"
+    "not be read whole, the work folder could not be emptied or written, another\n"
+    "build is running, the archiver failed, or interrupted), or the pack could not\n"
+    "be read or changed (and is as it was); 64 bad usage.\n"
     "\n"
     "The work folder is Characterskin under $TMPDIR (else /tmp) and is left filled.\n"
     "Changing the game's files may break the game's terms of use.\n";
