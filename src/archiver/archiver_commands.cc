@@ -86,7 +86,8 @@ Text BuildCompressCommand(const Text& archive_path, const Text& source,
 
 Text BuildDeleteCommand(const Text& archive_path, const TextList& wildcards) {
   Text line = JoinTexts(Text("d "), Text(kQuote), archive_path, Text(kQuote));
-  for (const Text& wildcard : wildcards) line += JoinTexts(Text(" "), Text(kQuote), wildcard, Text(kQuote));
+  for (const Text& wildcard : wildcards)
+    line += JoinTexts(Text(" "), Text(kQuote), wildcard, Text(kQuote));
   return line + " -hide";
 }
 

@@ -14,13 +14,13 @@ namespace skinpack {
 TextList ChampionFolders(const ProgramState& state, const Text& champion);
 
 struct InstalledChampion {
-  Text champion;         // as the table spells it
+  Text champion;            // as the table spells it
   std::optional<int> skin;  // the skin the newest files come from, when their names show it
 };
 
 struct PackListing {
-  bool failed = false;  // the pack exists but could not be read
-  Text reason;          // the archiver's report of a failure
+  bool failed = false;                       // the pack exists but could not be read
+  Text reason;                               // the archiver's report of a failure
   std::vector<InstalledChampion> champions;  // alphabetical, case aside
 };
 

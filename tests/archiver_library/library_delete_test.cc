@@ -25,20 +25,21 @@ class DeleteTest : public ::testing::Test {
     archive_ = scratch_.path() + "pack.zip";
     // Two champions' folders, a shared marker, a GBK name flagged UTF-8, and
     // a stored and a deflated entry whose bytes must survive as they are.
-    ASSERT_EQ(Shell("python3 -c \"import sys, zipfile\n"
-                    "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                    "    z.writestr('DATA/', '')\n"
-                    "    z.writestr('DATA/Skin.txt', 'marker')\n"
-                    "    z.writestr('DATA/Characters/Jinx/', '')\n"
-                    "    z.writestr('DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn', b'j' * 900,"
-                    " zipfile.ZIP_DEFLATED)\n"
-                    "    z.writestr('DATA/Characters/JinxMine/Skins/Base/a.skn', 'mine')\n"
-                    "    z.writestr('DATA/Characters/Annie/Skins/Base/Annie_Skin08.skn', b'a' * 900,"
-                    " zipfile.ZIP_DEFLATED)\n"
-                    "    z.writestr('DATA/Characters/Annie/\\u76ae\\u80a4.txt', 'gbk')\n"
-                    "    z.writestr('keep/stored.bin', b'stored' * 100)\" " +
-                    Quoted(archive_)),
-              0);
+    ASSERT_EQ(
+        Shell("python3 -c \"import sys, zipfile\n"
+              "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+              "    z.writestr('DATA/', '')\n"
+              "    z.writestr('DATA/Skin.txt', 'marker')\n"
+              "    z.writestr('DATA/Characters/Jinx/', '')\n"
+              "    z.writestr('DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn', b'j' * 900,"
+              " zipfile.ZIP_DEFLATED)\n"
+              "    z.writestr('DATA/Characters/JinxMine/Skins/Base/a.skn', 'mine')\n"
+              "    z.writestr('DATA/Characters/Annie/Skins/Base/Annie_Skin08.skn', b'a' * 900,"
+              " zipfile.ZIP_DEFLATED)\n"
+              "    z.writestr('DATA/Characters/Annie/\\u76ae\\u80a4.txt', 'gbk')\n"
+              "    z.writestr('keep/stored.bin', b'stored' * 100)\" " +
+              Quoted(archive_)),
+        0);
   }
 
   RunResult Delete(const std::string& rest, ArchiverProgressCallback callback = nullptr) {
@@ -74,7 +75,9 @@ TEST_F(DeleteTest, WildcardsSelectWhatGoesAndTheRestIsCopiedAsItWas) {
   } cases[] = {
       // A folder takes its whole subtree, its own entry included, and only
       // whole components match: JinxMine is not Jinx.
-      {"\"DATA\\Characters\\Jinx\"", {"DATA/Characters/Jinx/", "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn"}, 1},
+      {"\"DATA\\Characters\\Jinx\"",
+       {"DATA/Characters/Jinx/", "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn"},
+       1},
       // Letter case aside, either separator, several wildcards at once.
       {"\"data/characters/jinxmine\" \"DATA\\Characters\\Annie\"",
        {"DATA/Characters/JinxMine/Skins/Base/a.skn",
@@ -82,7 +85,8 @@ TEST_F(DeleteTest, WildcardsSelectWhatGoesAndTheRestIsCopiedAsItWas) {
        3},
       // With -r a name matches below any folder.
       {"*.skn -r",
-       {"DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn", "DATA/Characters/JinxMine/Skins/Base/a.skn",
+       {"DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn",
+        "DATA/Characters/JinxMine/Skins/Base/a.skn",
         "DATA/Characters/Annie/Skins/Base/Annie_Skin08.skn"},
        3},
       // A GBK wildcard finds the name stored as flagged UTF-8.

@@ -457,8 +457,7 @@ TEST_F(CliTest, RemoveTakesOutOneChampionAndTheLastOneTakesThePack) {
   // Nothing but the game's own files is left behind (and the pack's lock file).
   for (const auto& entry : fs::directory_iterator(install + "Game")) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.find("skinbase") == std::string::npos || name == "skinbase.zip.lock")
-        << name;
+    EXPECT_TRUE(name.find("skinbase") == std::string::npos || name == "skinbase.zip.lock") << name;
   }
 
   installed = Run({"--game-folder", install, "--installed"});
@@ -491,8 +490,8 @@ TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
   // the signal that would end the program instead is ignored.
   const std::string pack = read_pack();
   const CommandResult full_disk = RunShell(
-      "cd " + ShellQuote(root.string()) + " && trap '' XFSZ && ulimit -f 8 && env TMPDIR=" +
-      ShellQuote((root / "tmp").string()) + " " +
+      "cd " + ShellQuote(root.string()) +
+      " && trap '' XFSZ && ulimit -f 8 && env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
       ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
       ShellQuote(install) + " --remove --champion Jinx </dev/null");
   expect_untouched(full_disk, pack);
@@ -500,11 +499,11 @@ TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
       << full_disk.output;
 
   // A build (or another removal) holds the pack's lock.
-  const CommandResult locked = RunShell(
-      "cd " + ShellQuote(root.string()) + " && flock " + ShellQuote(Pack() + ".lock") +
-      " env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
-      ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
-      ShellQuote(install) + " --remove --champion Jinx </dev/null");
+  const CommandResult locked =
+      RunShell("cd " + ShellQuote(root.string()) + " && flock " + ShellQuote(Pack() + ".lock") +
+               " env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
+               ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
+               ShellQuote(install) + " --remove --champion Jinx </dev/null");
   EXPECT_EQ(locked.status, 3) << locked.output;
   EXPECT_NE(locked.output.find("另一次制作或删除正在改动这个皮肤包"), std::string::npos)
       << locked.output;
@@ -528,9 +527,9 @@ TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
 TEST_F(CliTest, VersionIsTheRepositorysTagOrCommit) {
   const CommandResult result = Run({"--version"});
   EXPECT_EQ(result.status, 0);
-  const CommandResult tag =
-      RunShell("cd " + ShellQuote(SKINPACK_SOURCE_DIR) +
-               " && (git describe --tags --exact-match HEAD 2>/dev/null || git rev-parse --short=12 HEAD)");
+  const CommandResult tag = RunShell(
+      "cd " + ShellQuote(SKINPACK_SOURCE_DIR) +
+      " && (git describe --tags --exact-match HEAD 2>/dev/null || git rev-parse --short=12 HEAD)");
   if (tag.status != 0) GTEST_SKIP() << "no repository to compare with";
   // The build looks the version up afresh, so it is the checkout's own.
   EXPECT_EQ(result.output, tag.output);

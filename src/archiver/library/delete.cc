@@ -92,8 +92,7 @@ int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
     return kCancelled;
   }
   if (!selected.empty()) {
-    zip_register_progress_callback_with_state(archive.get(), 0.001, OnZipProgress, nullptr,
-                                              &state);
+    zip_register_progress_callback_with_state(archive.get(), 0.001, OnZipProgress, nullptr, &state);
     zip_register_cancel_callback_with_state(archive.get(), OnZipCancel, nullptr, &state);
     // With no entry left, libzip removes the archive file instead of writing it.
     if (zip_close(archive.get()) != 0) {

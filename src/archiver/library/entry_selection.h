@@ -11,7 +11,7 @@ namespace archiver {
 
 struct SelectedName {
   zip_uint64_t index;
-  std::string name;  // GBK
+  std::string name;   // GBK
   bool is_directory;  // the name ends with a separator
 };
 

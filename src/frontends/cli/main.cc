@@ -100,7 +100,8 @@ Options ParseArguments(const std::vector<Text>& arguments) {
       continue;
     }
     if (argument == "--installed" || argument == "--remove") {
-      if (!SetAction(options, argument == "--installed" ? CliAction::kInstalled : CliAction::kRemove,
+      if (!SetAction(options,
+                     argument == "--installed" ? CliAction::kInstalled : CliAction::kRemove,
                      argument)) {
         return options;
       }
