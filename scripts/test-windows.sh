@@ -22,6 +22,7 @@ ensure_locale() {
     sudo localedef -i "$input" -f "$charmap" "$name"
 }
 ensure_locale zh_CN.GBK zh_CN GBK
+ensure_locale zh_CN.UTF-8 zh_CN UTF-8
 ensure_locale en_US.UTF-8 en_US UTF-8
 
 # A throwaway 32-bit prefix of our own, made once per build folder. The virtual
@@ -40,7 +41,9 @@ fi
 
 status=0
 log=$out/wine-tests.log
-if ! xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+# Xvfb picks a free display itself, so parallel runs (or one in a chroot,
+# which shares this machine's abstract sockets) never race for a number.
+if ! tests/frontends/gtk/with-xvfb.sh \
   python3 tests/win32/windows_suite.py "$out" 2>&1 | tee "$log"; then
   status=1
 fi
