@@ -92,7 +92,7 @@ if ! mmdebstrap --mode=root --variant=minbase --architectures=amd64 "${aptopts[@
   echo "test-fresh-debian: mmdebstrap failed (whole log: build-fresh/mmdebstrap.log)" >&2
   exit 1
 fi
-echo "fresh Debian 12: root made in $(elapsed "$started") s"
+echo "fresh Debian 12: root made in $(elapsed "$started") s, $(installed_packages) packages"
 
 # The newcomer's clone of the current commit.
 git clone --quiet --no-checkout "$repo" "$root/root/skinpack"
@@ -106,6 +106,12 @@ for system in sys dev; do
 done
 mount --bind "$cache" "$root/var/cache/apt/archives"
 
+# "N (M MB)": the packages installed in the root and their size on disk.
+installed_packages() {
+  chroot "$root" dpkg-query -W -f='${Installed-Size}\n' |
+    awk '{ n++; kb += $1 } END { printf "%d (%d MB)", n, kb / 1024 }'
+}
+
 # Runs one command in the root as a newcomer logged in as root would: a clean
 # environment with PATH and HOME only.
 in_root() {
@@ -115,7 +121,8 @@ in_root() {
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root /bin/bash -c "cd /root/skinpack && $command" </dev/null >"$logs/$name.log" 2>&1 ||
     status=$?
-  echo "fresh Debian 12: $command took $(elapsed "$begun") s (status $status)"
+  echo "fresh Debian 12: $command took $(elapsed "$begun") s (status $status);" \
+    "$(installed_packages) packages installed in the root"
   if [ $status -ne 0 ]; then
     tail -n 60 "$logs/$name.log"
     echo "test-fresh-debian: $command failed on a fresh Debian 12 (whole log: build-fresh/$name.log)" >&2
