@@ -12,6 +12,8 @@
 # made under /var/tmp and removed at the end, also on failure, after every
 # mount below it is gone. Needs root.
 set -euo pipefail
+# Read whole before it runs: editing the file during a run changes nothing.
+{
 cd "$(dirname "$0")/.."
 repo=$PWD
 if [ "$(id -u)" -ne 0 ]; then
@@ -134,3 +136,5 @@ in_root test ./test.sh
 # Both closing lines, the native suite's and the Windows suite's.
 grep -E 'tests passed|^[0-9]+ passed, [0-9]+ failed' "$logs/test.log" || true
 echo "fresh Debian 12: ./run.sh and ./test.sh passed in $(elapsed "$started") s"
+exit
+}
