@@ -24,6 +24,9 @@ commit=$(git rev-parse HEAD)
 logs=$repo/build-fresh
 cache=${SKINPACK_DEB_CACHE:-/var/cache/skinpack-fresh-debs}
 mkdir -p "$logs" "$cache/partial"
+# One run at a time uses the package cache (apt locks the folder it downloads to).
+exec 9>"$cache/.skinpack-lock"
+flock 9
 command -v mmdebstrap >/dev/null ||
   DEBIAN_FRONTEND=noninteractive apt-get install -o DPkg::Lock::Timeout=600 -y -qq \
     --no-install-recommends mmdebstrap >/dev/null
@@ -67,6 +70,12 @@ trap 'exit 130' INT TERM
 
 elapsed() { echo $(( $(date +%s) - $1 )); }
 
+# "N (M MB)": the packages installed in the root and their size on disk.
+installed_packages() {
+  chroot "$root" dpkg-query -W -f='${Installed-Size}\n' |
+    awk '{ n++; kb += $1 } END { printf "%d (%d MB)", n, kb / 1024 }'
+}
+
 # The sources apt uses here, except the deb-src entries our Windows build adds:
 # the fresh root must add its own.
 sources=()
@@ -107,12 +116,6 @@ for system in sys dev; do
   mount --make-rslave "$root/$system"
 done
 mount --bind "$cache" "$root/var/cache/apt/archives"
-
-# "N (M MB)": the packages installed in the root and their size on disk.
-installed_packages() {
-  chroot "$root" dpkg-query -W -f='${Installed-Size}\n' |
-    awk '{ n++; kb += $1 } END { printf "%d (%d MB)", n, kb / 1024 }'
-}
 
 # Runs one command in the root as a newcomer logged in as root would: a clean
 # environment with PATH and HOME only.

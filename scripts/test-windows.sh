@@ -29,10 +29,14 @@ ensure_locale en_US.UTF-8 en_US UTF-8
 # display runs no window manager: Wine manages and frames its windows itself,
 # as Windows does, instead of waiting for one.
 export WINEPREFIX=$out/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-prepared=$WINEPREFIX/.prepared-unmanaged
+prepared=$WINEPREFIX/.prepared-with-fonts
 if [ ! -f "$prepared" ]; then
   rm -rf "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1
+  # Debian's Wine finds its own fonts (fonts-wine: Marlett for the title-bar
+  # buttons, Tahoma) only in the prefix's Fonts folder, where a new prefix
+  # has none of them.
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
   wineserver --wait

@@ -126,6 +126,7 @@ struct OpenMessageBox {
   HFONT font = nullptr;
   std::wstring text;
   bool text_fits = false;
+  std::string sizes;  // "needed WxH in field WxH", for the failure message
 };
 OpenMessageBox open_box;
 
@@ -147,6 +148,8 @@ void CALLBACK LookAtMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
   SelectObject(context, previous);
   ReleaseDC(text_field, context);
   open_box.text_fits = needed.right <= field.right && needed.bottom <= field.bottom;
+  open_box.sizes = "needed " + std::to_string(needed.right) + "x" + std::to_string(needed.bottom) +
+                   " in field " + std::to_string(field.right) + "x" + std::to_string(field.bottom);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
@@ -159,7 +162,7 @@ TEST_F(Win32WindowTest, MessageBoxTextIsInAFontWithItsGlyphsAndFits) {
   EXPECT_EQ(open_box.text, L"\x4F7F\x7528\x65F6\x95F4 12.34\x79D2");
   ASSERT_NE(open_box.font, nullptr);
   EXPECT_EQ(MissingGlyphs(open_box.font, open_box.text), "");
-  EXPECT_TRUE(open_box.text_fits);
+  EXPECT_TRUE(open_box.text_fits) << open_box.sizes;
 }
 
 TEST_F(Win32WindowTest, InitialSkinNumberRunsNoLookupButAChangeDoes) {

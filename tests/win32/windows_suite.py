@@ -7,8 +7,9 @@ Needs WINEPREFIX set to a prepared prefix and DISPLAY to a running X server.
 Runs the cross-compiled unit tests, then drives the real skinpack.exe with
 window_driver.exe on a fresh demo game install at a path with Chinese
 characters under a Chinese GBK, a Chinese UTF-8 and an English locale, and
-saves a screenshot of the window under each as BUILD_DIR/window-LOCALE.png
-(window.png: the zh_CN.UTF-8 one, the locale to run Wine with). Ends with the line
+saves screenshots of the window and of its closing message under each as
+BUILD_DIR/window-LOCALE.png and message-LOCALE.png (window.png: the zh_CN.UTF-8
+one, the locale to run Wine with). Ends with the line
 "N passed, M failed"; the exit status is 1 when anything failed.
 """
 
@@ -177,9 +178,10 @@ def window_and_pack(locale):
     ]
     bitmap = os.path.join(root, "window.bmp")
     actions.append("screenshot " + windows_path(bitmap))
+    message_bitmap = os.path.join(root, "message.bmp")
     actions += [
         "click",
-        "wait_message",
+        "wait_message " + windows_path(message_bitmap),
         "enabled MakePackButton",
         "caption",
         "get SkinNameLabel",
@@ -250,12 +252,14 @@ def window_and_pack(locale):
         check(name + ": pack files come from the skin's own archive",
               origin == b"skinpack demo Jinx.zip:DATA/Characters/Jinx/Skins/Skin01/Jinx_Skin01.skn",
               repr(origin))
-    png = os.path.join(BUILD, "window-%s.png" % locale)
-    converted = os.path.exists(bitmap) and subprocess.run(
-        ["convert", bitmap, png], capture_output=True).returncode == 0
-    check(name + ": screenshot saved as " + os.path.basename(png), converted and os.path.exists(png))
-    if converted and locale == "zh_CN.UTF-8":
-        shutil.copy(png, os.path.join(BUILD, "window.png"))
+    for shot, picture in [(bitmap, "window-%s.png"), (message_bitmap, "message-%s.png")]:
+        png = os.path.join(BUILD, picture % locale)
+        converted = os.path.exists(shot) and subprocess.run(
+            ["convert", shot, png], capture_output=True).returncode == 0
+        check(name + ": screenshot saved as " + os.path.basename(png),
+              converted and os.path.exists(png))
+    if locale == "zh_CN.UTF-8" and os.path.exists(os.path.join(BUILD, "window-%s.png" % locale)):
+        shutil.copy(os.path.join(BUILD, "window-%s.png" % locale), os.path.join(BUILD, "window.png"))
 
 
 def built_files():

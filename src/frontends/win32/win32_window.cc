@@ -101,11 +101,13 @@ std::wstring WindowTextOf(HWND window) {
 }
 
 // The message box draws in the system's message font, which has no Chinese
-// glyphs on an English system either. A hook on this thread gives the box the
-// controls' font as it opens, and more room when its text needs it.
+// glyphs on an English system either. A hook on this thread catches the box as
+// it is made; once the box has laid itself out (WM_INITDIALOG), its texts get
+// the controls' font and more room when they need it.
 struct MessageBoxFont {
   HHOOK hook = nullptr;
   HFONT font = nullptr;
+  WNDPROC box_procedure = nullptr;
 };
 thread_local MessageBoxFont message_box_font;
 
@@ -153,15 +155,25 @@ void FitMessageText(HWND box, HFONT font) {
                outer.bottom - outer.top + dy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+LRESULT CALLBACK MessageBoxProcedure(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
+  const WNDPROC procedure = message_box_font.box_procedure;
+  const LRESULT result = CallWindowProcW(procedure, box, message, wparam, lparam);
+  if (message == WM_INITDIALOG && message_box_font.font != nullptr) {
+    EnumChildWindows(box, &SetChildFont, reinterpret_cast<LPARAM>(message_box_font.font));
+    FitMessageText(box, message_box_font.font);
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  }
+  return result;
+}
+
 LRESULT CALLBACK OnMessageBoxEvent(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HCBT_ACTIVATE && message_box_font.font != nullptr) {
+  if (code == HCBT_CREATEWND && message_box_font.box_procedure == nullptr) {
     HWND box = reinterpret_cast<HWND>(wparam);
     wchar_t class_name[16] = {};
     GetClassNameW(box, class_name, 16);
     if (std::wstring(class_name) == L"#32770") {
-      EnumChildWindows(box, &SetChildFont, reinterpret_cast<LPARAM>(message_box_font.font));
-      FitMessageText(box, message_box_font.font);
-      message_box_font.font = nullptr;
+      message_box_font.box_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+          box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageBoxProcedure)));
     }
   }
   return CallNextHookEx(message_box_font.hook, code, wparam, lparam);
