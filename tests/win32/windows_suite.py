@@ -6,8 +6,10 @@
 Needs WINEPREFIX set to a prepared prefix and DISPLAY to a running X server.
 Runs the cross-compiled unit tests, then drives the real skinpack.exe with
 window_driver.exe on a fresh demo game install at a path with Chinese
-characters, once with a GBK locale and once with a UTF-8 one, and saves a
-screenshot of the window as BUILD_DIR/window.png. Ends with the line
+characters under a Chinese GBK, a Chinese UTF-8 and an English locale, and
+saves screenshots of the window and of its closing message under each as
+BUILD_DIR/window-LOCALE.png and message-LOCALE.png (window.png: the zh_CN.UTF-8
+one, the locale to run Wine with). Ends with the line
 "N passed, M failed"; the exit status is 1 when anything failed.
 """
 
@@ -23,7 +25,7 @@ import zipfile
 BUILD = os.path.abspath(sys.argv[1])
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WORK = os.path.join(BUILD, "wine-tests")
-LOCALES = ["zh_CN.GBK", "en_US.UTF-8"]
+LOCALES = ["zh_CN.GBK", "zh_CN.UTF-8", "en_US.UTF-8"]
 
 # Tests left out under Wine, by test program (every *_tests.exe runs). Tests
 # of the POSIX side are compiled out on Windows already; these shell out to
@@ -138,8 +140,7 @@ def fresh_setup(locale):
     """A folder named with Chinese characters holding the program alone, and a
     fresh demo game install beside it. Returns (root, program, game folder
     as Windows text, game folder on disk)."""
-    tag = locale.split(".")[1].lower()
-    root = os.path.join(WORK, tag)
+    root = os.path.join(WORK, locale.lower())
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     # The generator names the install 英雄联盟 in UTF-8; under a GBK locale Wine
@@ -159,7 +160,7 @@ def fresh_setup(locale):
     return root, programs, program_text, game_text, game_on_disk
 
 
-def window_and_pack(locale, screenshot):
+def window_and_pack(locale):
     name = "window (%s)" % locale
     root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
     actions = [
@@ -177,11 +178,11 @@ def window_and_pack(locale, screenshot):
         "get SkinNameLabel",
     ]
     bitmap = os.path.join(root, "window.bmp")
-    if screenshot:
-        actions.append("screenshot " + windows_path(bitmap))
+    actions.append("screenshot " + windows_path(bitmap))
+    message_bitmap = os.path.join(root, "message.bmp")
     actions += [
         "click",
-        "wait_message",
+        "wait_message " + windows_path(message_bitmap),
         "enabled MakePackButton",
         "caption",
         "get SkinNameLabel",
@@ -252,11 +253,14 @@ def window_and_pack(locale, screenshot):
         check(name + ": pack files come from the skin's own archive",
               origin == b"skinpack demo Jinx.zip:DATA/Characters/Jinx/Skins/Skin01/Jinx_Skin01.skn",
               repr(origin))
-    if screenshot:
-        png = os.path.join(BUILD, "window.png")
-        converted = os.path.exists(bitmap) and subprocess.run(
-            ["convert", bitmap, png], capture_output=True).returncode == 0
-        check(name + ": screenshot saved as window.png", converted and os.path.exists(png))
+    for shot, picture in [(bitmap, "window-%s.png"), (message_bitmap, "message-%s.png")]:
+        png = os.path.join(BUILD, picture % locale)
+        converted = os.path.exists(shot) and subprocess.run(
+            ["convert", shot, png], capture_output=True).returncode == 0
+        check(name + ": screenshot saved as " + os.path.basename(png),
+              converted and os.path.exists(png))
+    if locale == "zh_CN.UTF-8" and os.path.exists(os.path.join(BUILD, "window-%s.png" % locale)):
+        shutil.copy(os.path.join(BUILD, "window-%s.png" % locale), os.path.join(BUILD, "window.png"))
 
 
 def built_files():
@@ -493,16 +497,16 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     built_files()
     run_unit_tests()
-    for index, locale in enumerate(LOCALES):
-        window_and_pack(locale, screenshot=index == 0)
-    existing_library_kept(LOCALES[0])
-    closed_during_build(LOCALES[1])
-    command_line_tool(LOCALES[1])
-    device_names_refused(LOCALES[1])
+    for locale in LOCALES:
+        window_and_pack(locale)
+    existing_library_kept("zh_CN.GBK")
+    closed_during_build("en_US.UTF-8")
+    command_line_tool("en_US.UTF-8")
+    device_names_refused("en_US.UTF-8")
     # The release package, unpacked into folders with Chinese names.
-    package = release_package(LOCALES[0])
+    package = release_package("zh_CN.GBK")
     if package:
-        read_only_program_folder(package, LOCALES[1])
+        read_only_program_folder(package, "en_US.UTF-8")
     passed = sum(1 for _, ok in results if ok)
     failed = len(results) - passed
     print("Windows tests took %.0f s" % (time.time() - started))
