@@ -7,8 +7,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
+# The Release build in build/ (no tests; ./test.sh has its own build).
 # Build output goes to stderr, so the program's own output stays clean.
-"$here/scripts/build-native.sh" >&2
+"$here/scripts/build-native.sh" release >&2
 
 if [ "${1:-}" = "--gui" ]; then
   install="$(python3 "$here/scripts/make-demo-install.py" "$here/build/demo")"

@@ -22,30 +22,20 @@ scripts/install-deps.sh windows
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
-# apt-get source needs deb-src entries; add them for the suites already in use.
+# apt-get source needs deb-src entries. When apt has none, add one for every
+# binary entry configured, in whichever file it is. Its output goes to standard
+# error: it runs inside fetch_source, whose standard output is a folder name.
 ensure_deb_src() {
-  if grep -qsE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources ||
-     grep -qsE '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
+  if apt-get indextargets 'Created-By: Sources' | grep -q .; then
     return
   fi
-  echo "Adding deb-src entries for the configured Debian suites"
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    python3 - /etc/apt/sources.list.d/debian.sources <<'EOF' |
-import re, sys
-stanzas = re.split(r'\n\s*\n', open(sys.argv[1]).read().strip())
-for stanza in stanzas:
-    lines = [l for l in stanza.splitlines() if not l.lstrip().startswith('#')]
-    types = next((l.split()[1:] for l in lines if l.startswith('Types:')), [])
-    if 'deb' in types:
-        print('\n'.join('Types: deb-src' if l.startswith('Types:') else l for l in lines))
-        print()
-EOF
-      $SUDO tee /etc/apt/sources.list.d/skinpack-deb-src.sources >/dev/null
-  fi
-  if [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list |
-      $SUDO tee /etc/apt/sources.list.d/skinpack-deb-src.list >/dev/null
-  fi
+  echo "Adding deb-src entries for the configured suites"
+  local kind entries
+  for kind in list sources; do
+    entries=$(python3 scripts/deb-src-entries.py "$kind")
+    [ -z "$entries" ] ||
+      printf '%s\n' "$entries" | $SUDO tee "/etc/apt/sources.list.d/skinpack-deb-src.$kind" >/dev/null
+  done
   $SUDO apt-get update -qq
 }
 
@@ -60,7 +50,7 @@ fetch_source() {
   if [ -z "$folder" ]; then
     dsc=$(find "$source_cache" -maxdepth 1 -name "${package}_*.dsc" 2>/dev/null | sort | tail -n1)
     if [ -z "$dsc" ]; then
-      ensure_deb_src
+      ensure_deb_src >&2
       mkdir -p "$source_cache"
       (cd "$source_cache" && apt-get source --download-only -qq "$package" >/dev/null 2>&1 ||
         apt-get source --download-only "$package" >&2)

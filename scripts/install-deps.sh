@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [native] [windows]
+# Usage: scripts/install-deps.sh [program] [tests] [windows]
+#   program  what ./run.sh needs: the Release build of the Linux programs
+#   tests    what ./test.sh adds: GoogleTest, clang with its fuzzing runtimes,
+#            the reference zip tools, a virtual display and its tools
+#   windows  the MinGW-w64 cross build and Wine
+#   native   program and tests together
+# Installs with --no-install-recommends, so every package a step needs is
+# listed here, also those Debian only recommends (the clang runtimes, Wine's
+# own fonts).
 set -euo pipefail
 
-native_packages=(
-  build-essential cmake ninja-build pkg-config clang
+program_packages=(
+  build-essential cmake ninja-build pkg-config
   # libzip-dev's CMake package insists on the zip tools being installed.
-  libzip-dev zipcmp zipmerge ziptool libdeflate-dev zlib1g-dev libgtest-dev googletest
-  7zip zip unzip python3 time
-  libgtk-3-dev xvfb xauth xdotool x11-utils imagemagick fonts-wqy-microhei locales
+  libzip-dev zipcmp zipmerge ziptool libdeflate-dev zlib1g-dev libgtk-3-dev
+  python3 unzip
+  # The window's Chinese texts.
+  fonts-wqy-microhei
+)
+test_packages=(
+  libgtest-dev googletest
+  # The fuzz targets link AddressSanitizer's and libFuzzer's runtimes, which
+  # clang only recommends.
+  clang libclang-rt-14-dev
+  7zip zip time
+  xvfb xauth xdotool x11-utils imagemagick locales
   # The window's end-to-end test runs it under a window manager.
   openbox
 )
@@ -16,13 +33,17 @@ windows_packages=(
   cmake ninja-build python3 dpkg-dev googletest
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   libz-mingw-w64-dev
-  wine wine32:i386 xvfb xauth x11-utils imagemagick fonts-wqy-microhei locales
+  # Wine's own fonts (Marlett draws the title-bar buttons) and a Chinese one.
+  wine wine32:i386 fonts-wine fonts-wqy-microhei
+  xvfb xauth x11-utils imagemagick locales
 )
 
 wanted=()
 for group in "${@:-native}"; do
   case "$group" in
-    native) wanted+=("${native_packages[@]}") ;;
+    program) wanted+=("${program_packages[@]}") ;;
+    tests) wanted+=("${test_packages[@]}") ;;
+    native) wanted+=("${program_packages[@]}" "${test_packages[@]}") ;;
     windows) wanted+=("${windows_packages[@]}") ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 64 ;;
   esac

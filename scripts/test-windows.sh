@@ -22,16 +22,21 @@ ensure_locale() {
     sudo localedef -i "$input" -f "$charmap" "$name"
 }
 ensure_locale zh_CN.GBK zh_CN GBK
+ensure_locale zh_CN.UTF-8 zh_CN UTF-8
 ensure_locale en_US.UTF-8 en_US UTF-8
 
 # A throwaway 32-bit prefix of our own, made once per build folder. The virtual
 # display runs no window manager: Wine manages and frames its windows itself,
 # as Windows does, instead of waiting for one.
 export WINEPREFIX=$out/wine WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-prepared=$WINEPREFIX/.prepared-unmanaged
+prepared=$WINEPREFIX/.prepared-with-fonts
 if [ ! -f "$prepared" ]; then
   rm -rf "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1
+  # Debian's Wine finds its own fonts (fonts-wine: Marlett for the title-bar
+  # buttons, Tahoma) only in the prefix's Fonts folder, where a new prefix
+  # has none of them.
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
   wineserver --wait
@@ -40,7 +45,9 @@ fi
 
 status=0
 log=$out/wine-tests.log
-if ! xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+# Xvfb picks a free display itself, so parallel runs (or one in a chroot,
+# which shares this machine's abstract sockets) never race for a number.
+if ! tests/frontends/gtk/with-xvfb.sh \
   python3 tests/win32/windows_suite.py "$out" 2>&1 | tee "$log"; then
   status=1
 fi

@@ -10,10 +10,9 @@
 
 namespace skinpack {
 
-// The hint texts, the companion table, the archive list and the loop counter
-// are the build's part, in BuildState.
+// The hint texts, the tables, the archive list and the loop counter are the
+// build's part, in BuildState.
 struct ProgramState : BuildState {
-  IniStore SkinTable;
   int SkinFound = 0;
   Text GameDirectory;
 };

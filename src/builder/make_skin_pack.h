@@ -25,10 +25,11 @@ enum class ClickOutcome {
   kCancelled,          // the window was closed during the build; the pack is untouched
 };
 
-// The program-wide values a build reads and leaves behind: the hint texts
-// (read again when the game folder changed), the companion table, and the
-// archive list and loop counter of the last build.
+// The program-wide values a build (and a look into the pack) reads and leaves
+// behind: the hint texts (read again when the game folder changed), the two
+// tables, and the archive list and loop counter of the last build.
 struct BuildState : ArchiveHints {
+  IniStore SkinTable;
   IniStore CompanionTable;
   TextList ChampionArchives;
   std::int32_t LoopCounter = 0;

@@ -12,7 +12,8 @@
 //   caption               the main window's title
 //   enabled ROLE          whether a control takes input
 //   click                 click the make button
-//   wait_message          wait for the message box, report it, press OK
+//   wait_message [FILE.bmp]  wait for the message box, report it (and take its
+//                         screenshot), press OK
 //   screenshot FILE.bmp   the window as the screen shows it
 //   close                 close the window and wait until the program has ended
 //   click_and_close       click the make button and close the window at once, as
@@ -83,8 +84,8 @@ class Driver {
     if (action == "caption") return Write("caption", WindowText(window_));
     if (action == "enabled") return Enabled(rest);
     if (action == "click") return Click();
-    if (action == "wait_message") return WaitMessage();
-    if (action == "screenshot") return Screenshot(FromUtf8(rest));
+    if (action == "wait_message") return WaitMessage(FromUtf8(rest));
+    if (action == "screenshot") return Screenshot(window_, FromUtf8(rest));
     if (action == "close") return Close();
     if (action == "click_and_close") return Click() && Close();
     return Fail("unknown action " + action);
@@ -270,9 +271,10 @@ class Driver {
     return TRUE;
   }
 
-  bool WaitMessage() {
+  bool WaitMessage(const std::wstring& screenshot) {
     HWND box = WaitFor(L"#32770");
     if (box == nullptr) return Fail("no message box appeared");
+    if (!screenshot.empty() && !Screenshot(box, screenshot)) return false;
     Write("message_caption", WindowText(box));
     HWND text = GetDlgItem(box, 0xFFFF);  // the message box's text
     Write("message", text != nullptr ? WindowText(text) : L"");
@@ -291,11 +293,11 @@ class Driver {
     return !IsWindow(box) || Fail("the message box stayed open");
   }
 
-  bool Screenshot(const std::wstring& path) {
+  bool Screenshot(HWND window, const std::wstring& path) {
     RECT rect;
-    GetWindowRect(window_, &rect);
-    SetForegroundWindow(window_);
-    RedrawWindow(window_, nullptr, nullptr,
+    GetWindowRect(window, &rect);
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
     Sleep(500);
     const int width = rect.right - rect.left;

@@ -1,6 +1,8 @@
 // The Win32 window in this process: its controls from the layout table, the
 // events it turns into handler calls, and the event pump the build uses.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "archiver/archiver_api.h"
 #include "archiver/archiver_commands.h"
 #include "frontends/win32/win32_window.h"
+#include "platform/win32/win32_text.h"
 #include "support/test_support.h"
 
 namespace skinpack {
@@ -55,8 +58,9 @@ TEST_F(Win32WindowTest, ControlsFollowTheLayoutTableInCreationOrder) {
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
   EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX), WS_SYSMENU | WS_MINIMIZEBOX);
 
-  // Children come in creation order from GW_CHILD ... GW_HWNDNEXT.
-  HWND child = GetWindow(main_, GW_CHILD);
+  // Children come in creation order from GW_CHILD ... GW_HWNDNEXT, all in one font.
+  HWND first = GetWindow(main_, GW_CHILD);
+  HWND child = first;
   for (const ControlLayout& layout : kWindowLayout) {
     ASSERT_NE(child, nullptr) << layout.name;
     RECT rect;
@@ -67,11 +71,98 @@ TEST_F(Win32WindowTest, ControlsFollowTheLayoutTableInCreationOrder) {
     EXPECT_EQ(rect.right - rect.left, layout.width) << layout.name;
     EXPECT_EQ(rect.bottom - rect.top, layout.height) << layout.name;
     EXPECT_EQ(window_.ControlText(layout.role), layout.initial_text) << layout.name;
-    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)),
-              GetStockObject(DEFAULT_GUI_FONT))
+    EXPECT_EQ(SendMessageW(child, WM_GETFONT, 0, 0), SendMessageW(first, WM_GETFONT, 0, 0))
         << layout.name;
     child = GetWindow(child, GW_HWNDNEXT);
   }
+}
+
+// The characters of TEXT that FONT has no glyph for, as "U+XXXX" names.
+std::string MissingGlyphs(HFONT font, const std::wstring& text) {
+  HDC context = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(context, font);
+  std::vector<WORD> glyphs(text.size());
+  const DWORD converted = GetGlyphIndicesW(context, text.c_str(), static_cast<int>(text.size()),
+                                           glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(context, previous);
+  ReleaseDC(nullptr, context);
+  if (converted != text.size()) return "(GetGlyphIndicesW failed)";
+  std::string missing;
+  char name[16];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (glyphs[i] == 0xFFFF) {
+      std::snprintf(name, sizeof name, " U+%04X", static_cast<unsigned>(text[i]));
+      missing += name;
+    }
+  }
+  return missing;
+}
+
+// The Chinese texts draw whatever the locale (the suite runs under GBK and
+// UTF-8 Chinese and English ones): the controls' font has a glyph for every
+// character, where the default GUI font of an English system has none.
+TEST_F(Win32WindowTest, ControlFontHasTheGlyphsOfTheChineseTexts) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetWindow(main_, GW_CHILD), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTW chosen{};
+  ASSERT_NE(GetObjectW(font, sizeof chosen, &chosen), 0);
+  EXPECT_EQ(chosen.lfCharSet, GB2312_CHARSET);
+  LOGFONTW stock{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+  EXPECT_EQ(chosen.lfHeight, stock.lfHeight);
+
+  wchar_t button[32] = {};
+  GetWindowTextW(Control(ControlRole::kMakePackButton), button, 32);
+  const std::wstring texts[] = {
+      button,
+      L"\x795E\x9F99\x70C8\x7130 \x91D1\x514B\x4E1D",  // 神龙烈焰 金克丝
+      platform::win32::Widen(messages::kNoSuchSkin),
+  };
+  for (const std::wstring& text : texts) EXPECT_EQ(MissingGlyphs(font, text), "");
+}
+
+// Seen by a timer while the message box is open, then the box is closed.
+struct OpenMessageBox {
+  HFONT font = nullptr;
+  std::wstring text;
+  bool text_fits = false;
+  std::string sizes;  // "needed WxH in field WxH", for the failure message
+};
+OpenMessageBox open_box;
+
+void CALLBACK LookAtMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowW(L"#32770", nullptr);
+  if (box == nullptr) return;
+  KillTimer(nullptr, timer);
+  HWND text_field = GetDlgItem(box, 0xFFFF);
+  open_box.font = reinterpret_cast<HFONT>(SendMessageW(text_field, WM_GETFONT, 0, 0));
+  wchar_t text[64] = {};
+  GetWindowTextW(text_field, text, 64);
+  open_box.text = text;
+  RECT field;
+  GetClientRect(text_field, &field);
+  RECT needed = field;
+  HDC context = GetDC(text_field);
+  HGDIOBJ previous = SelectObject(context, open_box.font);
+  DrawTextW(context, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(context, previous);
+  ReleaseDC(text_field, context);
+  open_box.text_fits = needed.right <= field.right && needed.bottom <= field.bottom;
+  open_box.sizes = "needed " + std::to_string(needed.right) + "x" + std::to_string(needed.bottom) +
+                   " in field " + std::to_string(field.right) + "x" + std::to_string(field.bottom);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Win32WindowTest, MessageBoxTextIsInAFontWithItsGlyphsAndFits) {
+  open_box = {};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, &LookAtMessageBox);
+  ASSERT_NE(timer, 0u);
+  window_.ShowMessage(Gbk("使用时间 12.34秒"));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(open_box.text, L"\x4F7F\x7528\x65F6\x95F4 12.34\x79D2");
+  ASSERT_NE(open_box.font, nullptr);
+  EXPECT_EQ(MissingGlyphs(open_box.font, open_box.text), "");
+  EXPECT_TRUE(open_box.text_fits) << open_box.sizes;
 }
 
 TEST_F(Win32WindowTest, InitialSkinNumberRunsNoLookupButAChangeDoes) {

@@ -40,10 +40,6 @@ constexpr int kLibdeflateLevels[10] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 12};
 constexpr zip_uint32_t kFileAttributes = 0100644u << 16;
 constexpr zip_uint32_t kFolderAttributes = (040755u << 16) | 0x10;
 
-struct ZipDiscarder {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
 // State shared by the data sources of one run; every libzip call, and so
 // every source callback, runs on the caller's thread.
 struct AddContext {
@@ -205,7 +201,6 @@ bool HasZipExtension(const std::string& path) {
   return name.size() > 4 && name.ends_with(".zip");
 }
 
-std::string ArchiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
 
 class Adder {
  public:
@@ -433,7 +428,7 @@ class Adder {
   AddContext context_;
   // Declared before the archive, so the workers outlive every source.
   std::unique_ptr<DeflatePipeline> pipeline_;
-  std::unique_ptr<zip_t, ZipDiscarder> archive_;
+  ZipArchive archive_;
   std::vector<std::pair<std::uint64_t, zip_uint64_t>> existing_;
   std::uint64_t total_ = 0;
   std::uint64_t size_ = 0;

@@ -11,8 +11,8 @@
 
 #include "archiver/library/commands.h"
 #include "archiver/library/entry_name.h"
+#include "archiver/library/entry_selection.h"
 #include "archiver/library/gbk_path.h"
-#include "archiver/library/wildcard.h"
 #include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
@@ -24,9 +24,6 @@ namespace {
 constexpr zip_uint64_t kWholeEntryLimit = 8u << 20;
 constexpr std::size_t kStreamChunk = 256u << 10;
 
-struct ZipCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
 struct ZipFileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -42,7 +39,6 @@ struct SelectedEntry {
   zip_stat_t stat;
 };
 
-std::string ArchiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
 std::string FileError(zip_file_t* file) { return zip_error_strerror(zip_file_get_error(file)); }
 
 // The output folder, and the folders under it this run has checked or made.
@@ -125,40 +121,11 @@ class Extractor {
         tree_(line.output_folder) {}
 
   std::vector<SelectedEntry> Select() {
-    std::vector<PathWildcard> wildcards;
-    for (const std::string& name : line_.names) wildcards.emplace_back(name);
-    if (line_.names.empty()) wildcards.emplace_back("*");
-
     std::vector<SelectedEntry> selected;
-    std::vector<std::string_view> components;
-    std::string converted;
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
-    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-      // Archives hold tens of thousands of entries and few are wanted: the
-      // name is matched where it lies, and copied only when selected.
-      const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
-      if (raw == nullptr) continue;
-      std::string_view name(raw);
-      if (!IsAscii(name)) {
-        converted = EntryNameAsGbk(archive_, index);
-        name = converted;
-      }
-      bool wanted = false;
-      bool split = false;
-      for (const PathWildcard& wildcard : wildcards) {
-        if (!wildcard.MaySelect(name)) continue;
-        if (!split) {
-          SplitPathViews(name, components);
-          split = true;
-        }
-        if (wildcard.Selects(components, line_.recursive)) {
-          wanted = true;
-          break;
-        }
-      }
-      if (!wanted) continue;
-      SelectedEntry entry{index, std::string(name), ParseEntryName(name), {}};
-      if (zip_stat_index(archive_, index, 0, &entry.stat) != 0) {
+    for (SelectedName& chosen : SelectEntries(archive_, line_.names, line_.recursive)) {
+      SelectedEntry entry{chosen.index, std::move(chosen.name), {}, {}};
+      entry.path = ParseEntryName(entry.name);
+      if (zip_stat_index(archive_, entry.index, 0, &entry.stat) != 0) {
         report_.Error("Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
         continue;
       }
@@ -342,19 +309,8 @@ class Extractor {
 
 int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
   report.Heading("Extracting archive: " + line.archive);
-  if (platform::Inspect(line.archive) != platform::EntryKind::kFile) {
-    report.Error("Cannot find the archive: " + line.archive);
-    return kFatalError;
-  }
-  int open_error = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(
-      zip_open(platform::NativePath(line.archive).c_str(), ZIP_RDONLY, &open_error));
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
-    ReportZipError(report, "Cannot open the file as a zip archive: " + line.archive, &error);
-    return kFatalError;
-  }
+  const ZipArchive archive = OpenForReading(line.archive, report);
+  if (!archive) return kFatalError;
 
   Extractor extractor(line, archive.get(), progress, report);
   extractor.ExtractAll(extractor.Select());

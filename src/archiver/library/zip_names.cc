@@ -29,4 +29,21 @@ void ReportZipError(Report& report, const std::string& what, zip_error_t* error)
   zip_error_fini(error);
 }
 
+std::string ArchiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
+
+ZipArchive OpenForReading(const std::string& path, Report& report) {
+  if (platform::Inspect(path) != platform::EntryKind::kFile) {
+    report.Error("Cannot find the archive: " + path);
+    return nullptr;
+  }
+  int open_error = 0;
+  ZipArchive archive(zip_open(platform::NativePath(path).c_str(), ZIP_RDONLY, &open_error));
+  if (!archive) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, open_error);
+    ReportZipError(report, "Cannot open the file as a zip archive: " + path, &error);
+  }
+  return archive;
+}
+
 }  // namespace archiver

@@ -1,8 +1,10 @@
-// Entry names between libzip and our GBK texts.
+// Entry names between libzip and our GBK texts, and what every command needs
+// of libzip besides: dropping an archive, opening one, its errors.
 #pragma once
 
 #include <zip.h>
 
+#include <memory>
 #include <string>
 
 #include "archiver/library/report.h"
@@ -25,6 +27,19 @@ struct StoredName {
 // system, while raw GBK bytes would be read as CP437 (or the local code page)
 // by everything but a Chinese Windows.
 StoredName NameForStoring(const std::string& gbk_name);
+
+// Drops an archive without writing anything.
+struct ZipDiscarder {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscarder>;
+
+// libzip's reason for the archive's last failure.
+std::string ArchiveError(zip_t* archive);
+
+// Opens an existing archive for reading; null, with the reason reported, when
+// the file is missing or is no zip archive.
+ZipArchive OpenForReading(const std::string& path, Report& report);
 
 // Reports `what` failed with libzip's reason in brackets, and releases the
 // error.

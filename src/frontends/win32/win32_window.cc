@@ -1,5 +1,7 @@
 #include "frontends/win32/win32_window.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <string>
 
 #include "base/messages.h"
@@ -47,6 +49,48 @@ ControlClass ClassFor(ControlKind kind) {
   return {L"STATIC", 0, 0};
 }
 
+// Faces with Chinese glyphs, the usual Windows ones first, then those of Linux
+// systems running the program under Wine.
+constexpr const wchar_t* kChineseFaces[] = {
+    L"Microsoft YaHei",     L"SimSun",            L"NSimSun",          L"SimHei",
+    L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei", L"Noto Sans CJK SC", L"Droid Sans Fallback",
+};
+
+int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FaceInstalled(HDC context, const wchar_t* face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = GB2312_CHARSET;
+  wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+  bool found = false;
+  EnumFontFamiliesExW(context, &wanted, &NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// The default GUI font's size and weight in a face that has Chinese glyphs. The
+// default font itself has none on an English Windows, or under Wine with a
+// non-Chinese locale, and the texts would show as empty boxes. With none of
+// the known faces installed, the font mapper picks any face with the GB2312
+// character set.
+HFONT CreateControlFont() {
+  LOGFONTW font{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfCharSet = GB2312_CHARSET;
+  font.lfFaceName[0] = L'\0';
+  HDC screen = GetDC(nullptr);
+  for (const wchar_t* face : kChineseFaces) {
+    if (FaceInstalled(screen, face)) {
+      wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+      break;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return CreateFontIndirectW(&font);
+}
+
 std::wstring WindowTextOf(HWND window) {
   const int length = GetWindowTextLengthW(window);
   if (length <= 0) return {};
@@ -54,6 +98,85 @@ std::wstring WindowTextOf(HWND window) {
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
   return text;
+}
+
+// The message box draws in the system's message font, which has no Chinese
+// glyphs on an English system either. A hook on this thread catches the box as
+// it is made; once the box has laid itself out (WM_INITDIALOG), its texts get
+// the controls' font and more room when they need it.
+struct MessageBoxFont {
+  HHOOK hook = nullptr;
+  HFONT font = nullptr;
+  WNDPROC box_procedure = nullptr;
+};
+thread_local MessageBoxFont message_box_font;
+
+BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
+  SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  return TRUE;
+}
+
+void MoveBy(HWND box, HWND child, int dx, int dy) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&rect), 2);
+  SetWindowPos(child, nullptr, rect.left + dx, rect.top + dy, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Grows the box's text field (and the box) to the text's size in the new font;
+// the buttons move down and stay centred.
+void FitMessageText(HWND box, HFONT font) {
+  constexpr int kMessageTextId = 0xFFFF;
+  HWND text_field = GetDlgItem(box, kMessageTextId);
+  if (text_field == nullptr) return;
+  const std::wstring text = WindowTextOf(text_field);
+  RECT field;
+  GetClientRect(text_field, &field);
+  RECT needed = field;
+  HDC context = GetDC(text_field);
+  HGDIOBJ previous = SelectObject(context, font);
+  DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  SelectObject(context, previous);
+  ReleaseDC(text_field, context);
+  const int dx = std::max(0, static_cast<int>(needed.right - field.right));
+  const int dy = std::max(0, static_cast<int>(needed.bottom - field.bottom));
+  if (dx == 0 && dy == 0) return;
+  SetWindowPos(text_field, nullptr, 0, 0, field.right + dx, field.bottom + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (child != text_field && GetDlgCtrlID(child) != kMessageTextId) MoveBy(box, child, dx / 2, dy);
+  }
+  RECT outer;
+  GetWindowRect(box, &outer);
+  SetWindowPos(box, nullptr, outer.left - dx / 2, outer.top - dy / 2, outer.right - outer.left + dx,
+               outer.bottom - outer.top + dy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK MessageBoxProcedure(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
+  const WNDPROC procedure = message_box_font.box_procedure;
+  const LRESULT result = CallWindowProcW(procedure, box, message, wparam, lparam);
+  if (message == WM_INITDIALOG && message_box_font.font != nullptr) {
+    EnumChildWindows(box, &SetChildFont, reinterpret_cast<LPARAM>(message_box_font.font));
+    FitMessageText(box, message_box_font.font);
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  }
+  return result;
+}
+
+LRESULT CALLBACK OnMessageBoxEvent(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND && message_box_font.box_procedure == nullptr) {
+    HWND box = reinterpret_cast<HWND>(wparam);
+    wchar_t class_name[16] = {};
+    GetClassNameW(box, class_name, 16);
+    if (std::wstring(class_name) == L"#32770") {
+      message_box_font.box_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+          box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MessageBoxProcedure)));
+    }
+  }
+  return CallNextHookEx(message_box_font.hook, code, wparam, lparam);
 }
 
 }  // namespace
@@ -69,6 +192,7 @@ Win32Window::Win32Window(HINSTANCE instance) : instance_(instance) {}
 
 Win32Window::~Win32Window() {
   if (main_window_ != nullptr && IsWindow(main_window_)) DestroyWindow(main_window_);
+  if (font_ != nullptr) DeleteObject(font_);
 }
 
 WindowPort& Win32Window::OpenMainWindow(ProgramState& state) {
@@ -102,7 +226,8 @@ WindowPort& Win32Window::OpenMainWindow(ProgramState& state) {
 }
 
 void Win32Window::CreateControls() {
-  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (font_ == nullptr) font_ = CreateControlFont();
+  HFONT font = font_ != nullptr ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
     const ControlLayout& layout = kWindowLayout[i];
     const ControlClass control_class = ClassFor(layout.kind);
@@ -149,8 +274,14 @@ void Win32Window::EnableMakePackButton(bool enabled) {
 void Win32Window::ShowMessage(const Text& text) {
   // No owner and task-modal: every window of the program is disabled until the
   // box is closed.
+  message_box_font.font = font_;
+  message_box_font.hook =
+      font_ != nullptr ? SetWindowsHookExW(WH_CBT, &OnMessageBoxEvent, nullptr, GetCurrentThreadId())
+                       : nullptr;
   MessageBoxW(nullptr, Widen(text).c_str(), Widen(messages::kMessageCaption).c_str(),
               MB_OK | MB_TASKMODAL);
+  if (message_box_font.hook != nullptr) UnhookWindowsHookEx(message_box_font.hook);
+  message_box_font = {};
 }
 
 void Win32Window::ProcessEvents() {

@@ -48,6 +48,8 @@ class Win32Window final : public WindowSystem, public WindowPort {
   HINSTANCE instance_;
   HWND main_window_ = nullptr;
   std::array<HWND, kWindowLayout.size()> controls_{};
+  // The controls' font, with Chinese glyphs whatever the system's locale.
+  HFONT font_ = nullptr;
   ProgramState* state_ = nullptr;
   bool creating_ = false;
   bool quit_requested_ = false;
