@@ -71,6 +71,26 @@ class DirectorySearch {
 // "." and ".." are yielded as FindFirstFileA yields them, flagged as folders.
 std::unique_ptr<DirectorySearch> FindFirst(const Text& pattern, FoundEntry* first);
 
+// ---- Name lookups ------------------------------------------------------------
+
+// While a LookupScope lives, the calls this thread makes remember the listing
+// of each folder in which a name had to be looked up in another letter case,
+// and keep it up to date with what they create, move and delete, so that
+// filling a folder with many files reads it once instead of once per file.
+// Entries that other processes add to such a folder meanwhile may go unseen
+// by a lookup in another letter case. Scopes nest; the outermost one counts.
+// Nothing to remember on Windows, whose file system ignores case itself.
+class LookupScope {
+ public:
+  LookupScope();
+  ~LookupScope();
+  LookupScope(const LookupScope&) = delete;
+  LookupScope& operator=(const LookupScope&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // ---- Files -----------------------------------------------------------------
 
 class File {

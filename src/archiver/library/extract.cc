@@ -358,6 +358,8 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
     return kFatalError;
   }
 
+  // Every file written is a name looked up in its folder first.
+  platform::LookupScope lookups;
   Extractor extractor(line, archive.get(), progress, report);
   extractor.ExtractAll(extractor.Select());
   if (progress.cancelled()) {
