@@ -113,6 +113,20 @@ std::unique_ptr<File> OpenForReading(const Text& path, ReadSharing sharing);
 // Folders are never created; a link at the path is not followed.
 std::unique_ptr<File> CreateForWriting(const Text& path);
 
+// What tells one state of a file from another without reading it: its size,
+// its modification time and, where the system has them, its identity and the
+// time of its last change of any kind (POSIX: inode and ctime, which a rename
+// over it or a write that restores the old time still changes).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+  std::uint64_t identity = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a regular file (a link's target's); false when there is none.
+bool StampOf(const Text& path, FileStamp* stamp);
+
 // CopyFileA(from, to, FALSE): replaces an existing target.
 bool CopyFileReplacing(const Text& from, const Text& to);
 // MoveFileA: fails and changes nothing when the target exists (files and
