@@ -3,6 +3,7 @@
 // names, so that any library of the same interface can stand in its place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32) && defined(__i386__)
@@ -48,5 +49,14 @@ static_assert(sizeof(ProgressRecord) == 1080, "the record is 1,080 bytes");
 
 inline constexpr std::uint32_t kReportBufferSize = 32768;
 inline constexpr char kSuccessLine[] = "Everything is Ok";
+
+// While it writes an archive, the library writes the new one beside it under
+// the archive's name + kPartialMarker + 8 lower-case hex digits +
+// kPartialSuffix, and renames it over the archive only when it is complete.
+// A file named so is the library's own, left only by a process that was
+// killed: whoever holds the archive's lock may remove it.
+inline constexpr char kPartialMarker[] = ".~lzma-";
+inline constexpr char kPartialSuffix[] = ".partial";
+inline constexpr std::size_t kPartialDigits = 8;
 
 }  // namespace archiver

@@ -143,6 +143,19 @@ bool CreateDirectory(const Text& path);
 // MakeSureDirectoryPathExists: every missing level up to the last separator.
 bool CreateDirectoryPath(const Text& path);
 
+// An exclusive lock on a lock file, held until the object is destroyed; the
+// OS drops it when the process dies, so a crash never leaves it taken.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// Opens (creating if needed) the file at path and takes an exclusive lock
+// without waiting. Null when it cannot: *held_elsewhere tells whether another
+// holder has it (else the file could not be opened or created). Two locks on
+// one file exclude each other within one process as well.
+std::unique_ptr<FileLock> TryLockFile(const Text& path, bool* held_elsewhere);
+
 // WritePrivateProfileStringA(section, key, value, path).
 bool WriteIniValue(const Text& path, const Text& section, const Text& key, const Text& value);
 
