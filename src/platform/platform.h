@@ -78,7 +78,9 @@ std::unique_ptr<DirectorySearch> FindFirst(const Text& pattern, FoundEntry* firs
 // and keep it up to date with what they create, move and delete, so that
 // filling a folder with many files reads it once instead of once per file.
 // Entries that other processes add to such a folder meanwhile may go unseen
-// by a lookup in another letter case. Scopes nest; the outermost one counts.
+// by a lookup in another letter case. Scopes nest; the outermost one counts,
+// and one thread at a time has one (a scope opened on another thread
+// meanwhile remembers nothing).
 // Nothing to remember on Windows, whose file system ignores case itself.
 class LookupScope {
  public:

@@ -84,14 +84,14 @@ class PosixFile : public File {
 
 // Opens a regular file for reading. O_NONBLOCK keeps a FIFO at the path from
 // blocking the open; anything but a regular file is refused, as Windows
-// refuses to open a folder as a file.
+// refuses to open a folder as a file. The flag may stay: reads and writes of
+// a regular file never block on it, and two calls less count when thousands
+// of small files are read.
 int OpenRegularForReading(const std::string& native) {
   FileDescriptor fd(open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return -1;
   struct stat info;
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
   return fd.Release();
 }
 
@@ -298,9 +298,8 @@ std::unique_ptr<File> CreateForWriting(const Text& path) {
   if (!fd.valid()) return nullptr;
   struct stat info;
   posix::NoteCreated(name->Full());
+  // O_NONBLOCK stays, as for reading: a regular file ignores it.
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
   return std::make_unique<PosixFile>(fd.Release());
 }
 

@@ -3,8 +3,10 @@
 // afterwards is added to the listing instead of read back.
 #include <dirent.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -104,47 +106,66 @@ class FolderListings {
 };
 
 namespace {
-thread_local FolderListings* active_listings = nullptr;
+// One thread at a time has listings: the one that opened the outermost scope.
+// (Not thread_local: the library that uses them is loaded at run time, and
+// leak checkers stumble over its thread-local storage.)
+std::atomic<FolderListings*> listings{nullptr};
+std::atomic<std::thread::id> listings_thread{};
 }  // namespace
 
-FolderListings* ActiveListings() { return active_listings; }
+FolderListings* ActiveListings() {
+  FolderListings* active = listings.load(std::memory_order_acquire);
+  return active != nullptr && listings_thread.load() == std::this_thread::get_id() ? active
+                                                                                  : nullptr;
+}
 
 void NoteCreated(const std::string& native_path) {
-  if (active_listings != nullptr) active_listings->Created(native_path);
+  if (FolderListings* active = ActiveListings()) active->Created(native_path);
 }
 
 void NoteFolderCreated(const std::string& native_path) {
-  if (active_listings != nullptr) active_listings->FolderCreated(native_path);
+  if (FolderListings* active = ActiveListings()) active->FolderCreated(native_path);
 }
 
 void NoteRemoved(const std::string& native_path) {
-  if (active_listings != nullptr) active_listings->Removed(native_path);
+  if (FolderListings* active = ActiveListings()) active->Removed(native_path);
 }
 
 void NoteTreeChanged() {
-  if (active_listings != nullptr) active_listings->Clear();
+  if (FolderListings* active = ActiveListings()) active->Clear();
 }
 
 std::optional<std::optional<std::string>> FindInListing(const std::string& folder,
                                                         const std::string& name) {
-  if (active_listings == nullptr) return std::nullopt;
-  return active_listings->Find(folder, name);
+  FolderListings* active = ActiveListings();
+  if (active == nullptr) return std::nullopt;
+  return active->Find(folder, name);
 }
 
 bool ListingHolds(const std::string& folder) {
-  return active_listings != nullptr && active_listings->Holds(folder);
+  FolderListings* active = ActiveListings();
+  return active != nullptr && active->Holds(folder);
 }
 
 }  // namespace posix
 
-LookupScope::LookupScope() : outermost_(posix::active_listings == nullptr) {
-  if (outermost_) posix::active_listings = new posix::FolderListings();
+// A scope opened while another thread holds one remembers nothing.
+LookupScope::LookupScope() : outermost_(false) {
+  if (posix::listings.load() != nullptr) return;
+  auto* fresh = new posix::FolderListings();
+  posix::FolderListings* expected = nullptr;
+  if (!posix::listings.compare_exchange_strong(expected, fresh)) {
+    delete fresh;
+    return;
+  }
+  posix::listings_thread.store(std::this_thread::get_id());
+  outermost_ = true;
 }
 
 LookupScope::~LookupScope() {
   if (!outermost_) return;
-  delete posix::active_listings;
-  posix::active_listings = nullptr;
+  posix::listings_thread.store(std::thread::id());
+  delete posix::listings.exchange(nullptr);
 }
 
 }  // namespace platform

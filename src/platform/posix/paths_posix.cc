@@ -216,6 +216,8 @@ std::optional<NativeName> Resolve(const Text& path) {
       if (std::optional<std::string> found =
               FindEntry(name.parent, natives.back(), exact_missing)) {
         name.leaf = *found;
+      } else {
+        name.known_missing = exact_missing;
       }
     }
     return name;
@@ -289,7 +291,7 @@ Text TempDirectory() {
 
 EntryKind Inspect(const Text& path) {
   const std::optional<posix::NativeName> name = posix::Resolve(path);
-  if (!name) return EntryKind::kMissing;
+  if (!name || name->known_missing) return EntryKind::kMissing;
   struct stat info;
   if (lstat(name->Full().c_str(), &info) != 0) return EntryKind::kMissing;
   if (S_ISLNK(info.st_mode)) return EntryKind::kLink;

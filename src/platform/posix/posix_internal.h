@@ -22,6 +22,8 @@ struct NativeName {
   std::string leaf;    // native last component; empty for a root
   std::string given;   // the last component as given (UTF-8)
   bool trailing_separator = false;
+  // Resolve saw that nothing is at parent + leaf in any letter case.
+  bool known_missing = false;
 
   // parent + leaf, without a trailing separator.
   std::string Full() const;
