@@ -18,7 +18,8 @@ Champions and the routes they take through the pack build:
   Jinx     own archive Jinx.zip, companion JinxMine, particles, SFX and VO banks
   Zyra     no own archive, numbered archives from the hints, no companion
   Annie    hints, companion AnnieTibbers, an SFX events bank without its audio bank
-  Rammus   hints, the companion value "RammusDBC,RammusPB" (used whole)
+  Rammus   hints, the companion value "RammusDBC,RammusPB": two units
+  Xerath   no hints row, companions "AscXerath,XerathArcaneBarrageLauncher"
   Aatrox, Azir, Lucian, Yasuo   own archives
 """
 
@@ -205,6 +206,14 @@ def build(parent, bench, many_files=0):
     for unit in ("RammusDBC", "RammusPB"):
         add_model(archives, "CharacterSkins.zip", unit, 1)
         archives.add("Characters.zip", skin(unit, 1) + "Skin01.inibin")
+
+    # Xerath: no hints row (the unnumbered archives), two companion units.
+    add_model(archives, "CharacterSkins.zip", "Xerath", 1)
+    add_main_files(archives, "Xerath", 1)
+    add_model(archives, "CharacterSkins.zip", "AscXerath", 1)
+    archives.add("Characters.zip", skin("AscXerath", 1) + "Skin01.inibin")
+    archives.add("CharacterTextures.zip",
+                 skin("XerathArcaneBarrageLauncher", 1) + "XerathArcaneBarrageLauncher_Skin01_TX_CM.dds")
 
     # The other champions with an archive of their own.
     for champion in ("Aatrox", "Azir", "Lucian", "Yasuo"):

@@ -45,15 +45,15 @@ bool NamesRoot(const Text& path) {
   return depth == 0;
 }
 
-// Empties a folder depth first. Entries whose names begin with "." stay, and
-// so does every folder holding one. A link is removed as a link: the tree it
-// points into is never entered.
+// Empties a folder depth first, hidden names starting with "." included (a
+// file left behind would end up in the next pack). A link is removed as a
+// link: the tree it points into is never entered.
 void EmptyFolder(const Text& folder) {
   platform::FoundEntry entry;
   std::unique_ptr<platform::DirectorySearch> search = platform::FindFirst(folder + "\\*.*", &entry);
   if (!search) return;
   do {
-    if (!entry.name.empty() && entry.name[0] == '.') continue;
+    if (entry.name == "." || entry.name == "..") continue;
     const Text child = folder + "\\" + entry.name;
     if (entry.is_link) {
       if (entry.is_directory) {

@@ -123,6 +123,11 @@ int ARCHIVER_CALL OnArchiverProgress(void* /*window*/, unsigned /*message*/, uns
     progress_window->SetCaption(Text());
     return 1;
   }
+  // The window is closed or the command line interrupted: ask the archiver to
+  // stop, so the old pack stays as it was. Its events run here, as the
+  // compression holds the window's thread.
+  progress_window->ProcessEvents();
+  if (progress_window->QuitRequested()) return 0;
   if (!record) return 1;
   // Only the two sizes at the front are used; a library may hand over a
   // shorter record than the program's full declaration, so read no more.

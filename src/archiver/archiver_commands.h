@@ -55,7 +55,9 @@ Text BuildCompressCommand(const Text& archive_path, const Text& source,
                           std::optional<int> recurse = std::nullopt);
 
 // Writes "打包中 N%" into the caption of the window set with
-// SetProgressWindow, and empties it at the end (state 2). Always returns 1.
+// SetProgressWindow, and empties it at the end (state 2). Lets the window's
+// events run and returns 0, asking the archiver to stop, once the window asks
+// the program to quit; 1 otherwise.
 int ARCHIVER_CALL OnArchiverProgress(void* window, unsigned message, unsigned state, void* record);
 void SetProgressWindow(WindowPort* window);
 

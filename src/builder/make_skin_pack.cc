@@ -3,6 +3,7 @@
 #include "app/files.h"
 #include "app/messages.h"
 #include "archiver/archiver_commands.h"
+#include "builder/pack_lock.h"
 #include "builder/work_directory.h"
 #include "data/archive_hints.h"
 #include "data/builtin_tables.h"
@@ -25,6 +26,8 @@ struct Build {
   const Text& skin_number;  // N
   const Text& game_folder;  // G
   Text work_folder;         // W: each extraction of an existing archive adds a backslash
+  // Why the build stopped; empty while it goes on.
+  Text failure;
 
   // "DATA\Characters\" + unit + "\Skins\Skin0" + N
   Text SkinFolderInArchive(const Text& unit) const {
@@ -35,10 +38,37 @@ struct Build {
     return JoinTexts(work_folder, Text("DATA\\Characters\\"), unit, Text("\\Skins\\"));
   }
 
-  void ExtractSkinFolder(const Text& unit, const Text& archive) {
+  // False when an archive that exists could not be read whole: a missing one
+  // is skipped (the hinted or companion archive may not be installed), but a
+  // damaged one would leave its files silently out of the pack.
+  bool ExtractSkinFolder(const Text& unit, const Text& archive) {
+    const Text path = JoinTexts(game_folder, Text("Game\\"), archive);
     PatternList patterns;
-    ExtractFromArchive(JoinTexts(game_folder, Text("Game\\"), archive), work_folder, std::nullopt,
-                       SkinFolderInArchive(unit), &patterns, nullptr);
+    Text report;
+    if (!ExtractFromArchive(path, work_folder, std::nullopt, SkinFolderInArchive(unit), &patterns,
+                            nullptr, &report) ||
+        !FileExists(path)) {
+      return true;
+    }
+    failure =
+        JoinTexts(Text(messages::kExtractFailedPrefix), Text("\n"), path, ReasonLines(report));
+    return false;
+  }
+
+  // Renames the unit's extracted skin folder to Base. A unit none of whose
+  // archives held the skin has nothing to rename; any other failure stops the
+  // build, or the skin would stay under its own name and be left out.
+  bool RenameSkinFolder(const Text& unit) {
+    const Text skins = SkinsFolder(unit);
+    const Text from = JoinTexts(skins, Text("Skin0"), skin_number);
+    const Text to = skins + "Base";
+    if (platform::Inspect(from) == platform::EntryKind::kMissing) return true;
+    if (RenameFile(from, to)) return true;
+    const bool exists = platform::Inspect(to) != platform::EntryKind::kMissing;
+    failure =
+        JoinTexts(Text(messages::kRenameFailedPrefix), Text("\n"), from, Text(" -> "), to,
+                  Text("\n"), Text(exists ? messages::kTargetExists : messages::kRenameRefused));
+    return false;
   }
 };
 
@@ -77,7 +107,7 @@ Text TimeUsedMessage(std::uint32_t elapsed_ms) {
                    Text(messages::kSecondsSuffix));
 }
 
-Text PackNotMadeMessage(const Text& report) {
+Text ReasonLines(const Text& report) {
   // The report's own lines without blank ones; lines that name an error are
   // the reason when there are any.
   TextList error_lines;
@@ -89,30 +119,54 @@ Text PackNotMadeMessage(const Text& report) {
     if (TextStartsWith(line, "Errors:")) continue;
     const bool names_error = FindText(line, "error", std::nullopt, true) != -1 ||
                              FindText(line, "cannot", std::nullopt, true) != -1 ||
+                             FindText(line, "refused", std::nullopt, true) != -1 ||
                              FindText(line, "not supported", std::nullopt, true) != -1;
     (names_error ? error_lines : other_lines).push_back(line);
   }
   const TextList& chosen = error_lines.empty() ? other_lines : error_lines;
-  Text message = messages::kPackNotMadePrefix;
+  Text lines;
   int shown = 0;
   for (const Text& line : chosen) {
     if (shown == kMaxReasonLines) break;
-    message += "\n" + line;
+    lines += "\n" + line;
     ++shown;
   }
-  return message;
+  return lines;
+}
+
+Text PackNotMadeMessage(const Text& report) {
+  return Text(messages::kPackNotMadePrefix) + ReasonLines(report);
 }
 
 ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& champion,
                           const Text& skin_number, const Text& game_folder, const Text& pack_path,
                           std::optional<int> with_particles_and_sounds) {
-  Build build{state, window, champion, skin_number, game_folder, Text()};
+  Build build{state, window, champion, skin_number, game_folder, Text(), Text()};
   const Text& c = champion;
   const Text& n = skin_number;
 
   // 1. No second build while this one runs (events run inside the listing).
   window.EnableMakePackButton(false);
   TextList particle_files;
+
+  // One build at a time per pack and per work folder (taken below); released
+  // before any closing message, as the build is over while it is shown.
+  std::unique_ptr<platform::FileLock> pack_lock;
+  std::unique_ptr<platform::FileLock> work_lock;
+  auto release_locks = [&] {
+    work_lock.reset();
+    pack_lock.reset();
+  };
+
+  // Every way out past this point: say why, then the button again. The pack
+  // has not been touched on any of them.
+  auto stop = [&](const Text& message, ClickOutcome outcome) {
+    release_locks();
+    if (window.QuitRequested()) return ClickOutcome::kCancelled;
+    window.ShowMessage(message);
+    window.EnableMakePackButton(true);
+    return outcome;
+  };
 
   // The hint texts belong to the game folder they were read from; a build on
   // another folder reads that folder's hints first.
@@ -127,10 +181,42 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
     if (CompareText(own_archive_name, element) == 0) own_archive = element;
   }
 
-  // 3. A fresh work folder.
+  // One build at a time per pack and per work folder: another one would pack
+  // this one's half-renamed files, or its rename of the pack would win over
+  // this one's.
   build.work_folder = GetTempDirectory() + "Characterskin\\";
+  bool held_elsewhere = false;
+  pack_lock = LockPack(pack_path, &held_elsewhere);
+  if (!pack_lock) {
+    return stop(held_elsewhere
+                    ? Text(messages::kAnotherBuildRunning)
+                    : JoinTexts(Text(messages::kLockNotTaken), Text("\n"), PackLockPath(pack_path)),
+                ClickOutcome::kPackNotMade);
+  }
+  work_lock = LockWorkFolder(build.work_folder, &held_elsewhere);
+  if (!work_lock) {
+    return stop(held_elsewhere ? Text(messages::kAnotherBuildRunning)
+                               : JoinTexts(Text(messages::kLockNotTaken), Text("\n"),
+                                           WorkFolderLockPath(build.work_folder)),
+                ClickOutcome::kPackNotMade);
+  }
+  RemoveLeftoverPackFiles(pack_path);
+
+  // 3. A fresh work folder: nothing of an earlier build may reach the pack.
   DeleteDirectoryTree(build.work_folder);
+  if (platform::Inspect(build.work_folder) != platform::EntryKind::kMissing) {
+    return stop(JoinTexts(Text(messages::kWorkFolderNotCleared), Text("\n"),
+                          FirstEntryLeft(build.work_folder)),
+                ClickOutcome::kPackNotMade);
+  }
   const std::int32_t start_ticks = UptimeMs();
+
+  // An extraction that failed stops the build; what the others wrote goes
+  // again, so a full disk gets its space back.
+  auto extraction_failed = [&]() {
+    DeleteDirectoryTree(build.work_folder);
+    return stop(build.failure, ClickOutcome::kPackNotMade);
+  };
 
   // 4. The champion's skin folder from its own archive or the hinted ones.
   Text skins_archive;
@@ -138,41 +224,44 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
   if (own_archive.empty()) {
     skins_archive = SkinArchiveFor(state, c);
     textures_archive = TextureArchiveFor(state, c);
-    build.ExtractSkinFolder(c, skins_archive);
-    build.ExtractSkinFolder(c, textures_archive);
+    if (!build.ExtractSkinFolder(c, skins_archive) ||
+        !build.ExtractSkinFolder(c, textures_archive)) {
+      return extraction_failed();
+    }
   } else {
-    build.ExtractSkinFolder(c, own_archive);
+    if (!build.ExtractSkinFolder(c, own_archive)) return extraction_failed();
     DeleteDirectoryTree(
         JoinTexts(build.work_folder, build.SkinFolderInArchive(c), Text("\\Animations")));
   }
 
-  // 5. The companion unit; the whole table value is one unit name.
-  const Text companion = state.CompanionTable.Get(messages::kCompanionSection, c);
-  if (!companion.empty()) {
+  // 5. The companion units: the table value lists one or more, separated by
+  // commas, each handled alike.
+  for (const Text& listed :
+       SplitText(state.CompanionTable.Get(messages::kCompanionSection, c), ",")) {
+    const Text companion = TrimBothEnds(listed);
+    if (companion.empty()) continue;
     textures_archive = TextureArchiveFor(state, companion);
     skins_archive = SkinArchiveFor(state, companion);
-    build.ExtractSkinFolder(companion, "Characters.zip");
-    build.ExtractSkinFolder(companion, skins_archive);
-    build.ExtractSkinFolder(companion, textures_archive);
+    if (!build.ExtractSkinFolder(companion, "Characters.zip") ||
+        !build.ExtractSkinFolder(companion, skins_archive) ||
+        !build.ExtractSkinFolder(companion, textures_archive)) {
+      return extraction_failed();
+    }
+    if (!build.RenameSkinFolder(companion)) return stop(build.failure, ClickOutcome::kPackNotMade);
     const Text skins = build.SkinsFolder(companion);
-    RenameFile(JoinTexts(skins, Text("Skin0"), n), skins + "Base");
     RenameFile(JoinTexts(skins, Text("Base\\Skin0"), n, Text(".inibin")),
                skins + "Base\\Base.inibin");
   }
 
   // 6. The champion's skin folder from the main archive, renamed to Base.
-  build.ExtractSkinFolder(c, "Characters.zip");
+  if (!build.ExtractSkinFolder(c, "Characters.zip")) return extraction_failed();
+  if (!build.RenameSkinFolder(c)) return stop(build.failure, ClickOutcome::kPackNotMade);
   const Text skins = build.SkinsFolder(c);
-  RenameFile(JoinTexts(skins, Text("Skin0"), n), skins + "Base");
 
   // No archive held the skin: packing now would add only markers and sounds
   // to the pack and report success.
-  if (!IsFolder(skins + "Base")) {
-    window.ShowMessage(messages::kSkinFilesNotFound);
-    window.EnableMakePackButton(true);
-    return ClickOutcome::kSkinFilesNotFound;
-  }
-
+  if (!IsFolder(skins + "Base"))
+    return stop(messages::kSkinFilesNotFound, ClickOutcome::kSkinFilesNotFound);
   // 7. Particles and sound banks.
   if (with_particles_and_sounds.value_or(0) == 1) {
     const Text particles = skins + "Base\\Particles\\";
@@ -224,8 +313,11 @@ ClickOutcome MakeSkinPack(ProgramState& state, WindowPort& window, const Text& c
       CompressToArchive(pack_path, build.work_folder, std::nullopt, kPackLevel, std::nullopt,
                         kPackMethodDeflate, std::nullopt, OnArchiverProgress, &report);
   SetProgressWindow(nullptr);
+  release_locks();
   const ClickOutcome outcome = failed ? ClickOutcome::kPackNotMade : ClickOutcome::kPackMade;
-  if (window.QuitRequested()) return outcome;
+  // Interrupted: the archiver was asked to stop, and the old pack stays as
+  // it was unless the pack was complete by then.
+  if (window.QuitRequested()) return failed ? ClickOutcome::kCancelled : outcome;
 
   // 12, 13. The closing message, then the button again.
   window.ShowMessage(failed ? PackNotMadeMessage(report)

@@ -1,5 +1,7 @@
 #include "builder/work_directory.h"
 
+#include <memory>
+
 #include "app/files.h"
 #include "platform/platform.h"
 
@@ -36,6 +38,20 @@ int ListFiles(const Text& folder, const Text& pattern, TextList& list, WindowPor
   }
   CloseFind(handle);
   return ElementCount(list);
+}
+
+Text FirstEntryLeft(const Text& folder) {
+  Text path = folder;
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  platform::FoundEntry entry;
+  std::unique_ptr<platform::DirectorySearch> search = platform::FindFirst(path + "\\*.*", &entry);
+  if (!search) return path;
+  do {
+    if (entry.name == "." || entry.name == "..") continue;
+    const Text child = path + "\\" + entry.name;
+    return entry.is_directory && !entry.is_link ? FirstEntryLeft(child) : child;
+  } while (search->Next(&entry));
+  return path;
 }
 
 void EnsureDirectory(Text& path) {

@@ -25,4 +25,9 @@ int ListFiles(const Text& folder, const Text& pattern, TextList& list, WindowPor
 // operations that follow.
 void EnsureDirectory(Text& path);
 
+// The path of an entry still in `folder` (depth first: a file inside a
+// sub-folder rather than the sub-folder), to name what a clearing could not
+// remove; the folder itself when it holds nothing.
+Text FirstEntryLeft(const Text& folder);
+
 }  // namespace skinpack

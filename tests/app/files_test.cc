@@ -144,17 +144,14 @@ TEST(DeleteDirectoryTree, RemovesATreeDepthFirst) {
   EXPECT_TRUE(FileExists(scratch_folder));  // only the named folder went
 }
 
-TEST(DeleteDirectoryTree, KeepsDotEntriesAndRefusesWhatIsNoFolder) {
+TEST(DeleteDirectoryTree, RemovesDotEntriesAndRefusesWhatIsNoFolder) {
   ScratchFolder scratch;
   ASSERT_TRUE(MakeFolders(scratch / "Work\\sub\\.git"));
-  ASSERT_TRUE(WriteTestFile(scratch / "Work\\.keep", "k"));
-  ASSERT_TRUE(WriteTestFile(scratch / "Work\\gone.txt", "g"));
+  ASSERT_TRUE(WriteTestFile(scratch / "Work\\.thumbs", "k"));
+  ASSERT_TRUE(WriteTestFile(scratch / "Work\\sub\\.git\\HEAD", "h"));
   ASSERT_TRUE(WriteTestFile(scratch / "Work\\sub\\gone.txt", "g"));
-  EXPECT_FALSE(DeleteDirectoryTree(scratch / "Work"));
-  EXPECT_EQ(ReadTestFile(scratch / "Work\\.keep"), "k");
-  EXPECT_TRUE(FileExists(scratch / "Work\\sub\\.git"));
-  EXPECT_FALSE(FileExists(scratch / "Work\\gone.txt"));
-  EXPECT_FALSE(FileExists(scratch / "Work\\sub\\gone.txt"));
+  EXPECT_TRUE(DeleteDirectoryTree(scratch / "Work"));
+  EXPECT_FALSE(FileExists(scratch / "Work"));
 
   ASSERT_TRUE(WriteTestFile(scratch / "file.txt", "f"));
   EXPECT_FALSE(DeleteDirectoryTree(scratch / "file.txt"));

@@ -138,14 +138,26 @@ TEST_F(ProgressCaption, AnyStateButTwoShowsTheFigure) {
   std::int32_t record[2] = {4, 1};
   EXPECT_EQ(OnArchiverProgress(nullptr, 0, 0, record), 1);
   EXPECT_EQ(OnArchiverProgress(nullptr, 0, 7, record), 1);
-  EXPECT_EQ(window.calls, (std::vector<Text>{Percent("25"), Percent("25")}));
+  // The window's events run first, each time.
+  EXPECT_EQ(window.calls, (std::vector<Text>{"events", Percent("25"), "events", Percent("25")}));
+}
+
+TEST_F(ProgressCaption, WindowClosedMeanwhileAsksTheArchiverToStop) {
+  std::int32_t record[2] = {4, 1};
+  EXPECT_EQ(OnArchiverProgress(nullptr, 0, 1, record), 1);
+  window.on_events = [](RecordingWindow& w) { w.quit_requested = true; };
+  EXPECT_EQ(OnArchiverProgress(nullptr, 0, 1, record), 0);
+  EXPECT_EQ(OnArchiverProgress(nullptr, 0, 0, record), 0);
+  // The end still empties the caption.
+  EXPECT_EQ(OnArchiverProgress(nullptr, 0, 2, nullptr), 1);
+  EXPECT_EQ(window.calls.back(), "caption ");
 }
 
 TEST_F(ProgressCaption, StateTwoEmptiesTheCaptionWithoutReadingTheRecord) {
   std::int32_t record[2] = {100, 37};
   OnArchiverProgress(nullptr, 0, 1, record);
   EXPECT_EQ(OnArchiverProgress(nullptr, 0, 2, nullptr), 1);
-  EXPECT_EQ(window.calls, (std::vector<Text>{Percent("37"), "caption "}));
+  EXPECT_EQ(window.calls, (std::vector<Text>{"events", Percent("37"), "caption "}));
 }
 
 TEST(ProgressWithoutWindow, DoesNothing) {
@@ -163,8 +175,8 @@ TEST_F(RunCommand, ProgressDuringACompressionReachesTheCaption) {
                                  OnArchiverProgress));
   SetProgressWindow(nullptr);
   const Text prefix = "caption " + Text(messages::kPackingPrefix);
-  EXPECT_EQ(window.calls,
-            (std::vector<Text>{prefix + "0%", prefix + "49%", prefix + "100%", "caption "}));
+  EXPECT_EQ(window.calls, (std::vector<Text>{"events", prefix + "0%", "events", prefix + "49%",
+                                             "events", prefix + "100%", "caption "}));
   EXPECT_EQ(fake().progress_results, (std::vector<int>{1, 1, 1, 1}));
 }
 

@@ -138,8 +138,18 @@ TEST_F(ExtractTest, HostileEntriesAreRefusedAndTheRestExtracted) {
                            "ok/file.txt:stream", "..\\evil2.txt"}) {
     EXPECT_NE(result.report.find(name), std::string::npos) << name << "\n" << result.report;
   }
-  // Only the good entry, and nothing anywhere else in the scratch folder.
-  EXPECT_EQ(Names(ReadTree(scratch_.path())), std::set<std::string>{"out/inner/ok/good.txt"});
+  // Refused on every OS, so that what Linux extracts Windows extracts too.
+  for (const char* name :
+       {"(Windows device name): ok/CON", "(Windows device name): ok/nul.txt",
+        "(Windows device name): ok/Com1.dds", "(Windows device name): ok/LPT9.tar.gz",
+        "(Windows device name): aux/inside.txt", "(name ends with a dot or a blank): ok/dot.",
+        "(name ends with a dot or a blank): ok/blank "}) {
+    EXPECT_NE(result.report.find(name), std::string::npos) << name << "\n" << result.report;
+  }
+  // Only the good entries, and nothing anywhere else in the scratch folder.
+  EXPECT_EQ(Names(ReadTree(scratch_.path())),
+            (std::set<std::string>{"out/inner/ok/good.txt", "out/inner/ok/CONSOLE.txt",
+                                   "out/inner/ok/COM10.txt", "out/inner/ok/.hidden"}));
 }
 
 TEST_F(ExtractTest, GbkAndUtf8NamesBecomeTheSameGbkNames) {

@@ -133,8 +133,17 @@ TEST(EntryNameTest, UnsafeNamesAreRefused) {
       {"ok/file.txt:stream", ":"},
       {"/", "absolute"},
       {"", "empty"},
-      // The second byte of a double-byte character is no separator.
-      {kTrail5C + "../x", ""},
+      // The second byte of a double-byte character is no separator; the
+      // component then ends in dots, which Windows would drop.
+      {kTrail5C + "../x", "dot"},
+      {kTrail5C + "/x", ""},
+      // Devices on Windows, whatever the case, extension and folder.
+      {"ok/CON", "device"},
+      {"ok/com9.txt", "device"},
+      {"Lpt1/x.txt", "device"},
+      {"ok/COM10.txt", ""},
+      {"ok/CONSOLE", ""},
+      {"trailing. /x", "blank"},
   };
   for (const Case& c : cases) {
     const EntryPath path = ParseEntryName(c.name);

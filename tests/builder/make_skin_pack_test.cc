@@ -129,8 +129,12 @@ TEST_F(PackBuildTest, ButtonIsOffFromTheStartUntilTheTimeMessageIsClosed) {
   }
   EXPECT_LT(window.IndexOf("button off"), window.IndexOf("caption "));
   EXPECT_LT(window.IndexOf("caption "), window.IndexOf("message "));
-  // The listing let events run once for each of the four particle files.
-  EXPECT_EQ(window.Calls("events").size(), 4u);
+  // The listing let events run once for each of the four particle files; the
+  // compression lets them run with each progress call, the first before the
+  // first caption.
+  int early_events = 0;
+  for (int i = 0; i < window.IndexOf("caption "); ++i) early_events += calls[i] == "events";
+  EXPECT_EQ(early_events, 4 + 1);
   EXPECT_EQ(state.LoopCounter, 5);
 
   // The work folder stays, filled, with the skin under its base name.
@@ -189,11 +193,65 @@ TEST_F(PackBuildTest, WindowClosedDuringTheBuildEndsItWithoutThePack) {
   EXPECT_EQ(platform::Inspect(Pack()), platform::EntryKind::kMissing);
 }
 
+TEST_F(PackBuildTest, WindowClosedDuringCompressionStopsItAndKeepsTheOldPack) {
+  ASSERT_EQ(Click("Zyra", "1"), ClickOutcome::kPackMade);
+  const std::string before = testing::ReadTestFile(Pack());
+  window.calls.clear();
+  // The close arrives with the first events after the listing's four: those
+  // the compression lets run.
+  int events = 0;
+  window.on_events = [&events](RecordingWindow& w) {
+    if (++events > 4) w.quit_requested = true;
+  };
+  EXPECT_EQ(Click("Jinx", "1"), ClickOutcome::kCancelled);
+  EXPECT_TRUE(window.Calls("message").empty());
+  EXPECT_EQ(testing::ReadTestFile(Pack()), before);
+  // No partial pack stays beside it.
+  platform::FoundEntry entry;
+  EXPECT_EQ(platform::FindFirst(Pack() + ".~*", &entry), nullptr) << entry.name;
+}
+
+TEST_F(PackBuildTest, LastProgressBeforeTheEndIsAHundredPercent) {
+  ASSERT_EQ(Click("Jinx", "1"), ClickOutcome::kPackMade);
+  const std::vector<Text> captions = window.Calls("caption ");
+  ASSERT_GE(captions.size(), 2u);
+  EXPECT_EQ(captions[captions.size() - 2], "caption " + Gbk("打包中 100%"));
+}
+
+// Notes, while each closing message is shown, whether both locks are free.
+class LockProbingWindow : public RecordingWindow {
+ public:
+  void ShowMessage(const Text& text) override {
+    bool held = false;
+    free_during_message = platform::TryLockFile(pack_lock, &held) != nullptr &&
+                          platform::TryLockFile(work_lock, &held) != nullptr;
+    RecordingWindow::ShowMessage(text);
+  }
+  Text pack_lock;
+  Text work_lock;
+  bool free_during_message = false;
+};
+
+TEST_F(PackBuildTest, LocksAreFreeWhileTheClosingMessageIsShown) {
+  LockProbingWindow probe;
+  probe.pack_lock = Pack() + ".lock";
+  probe.work_lock = temp + "Characterskin.lock";
+  // A build that packs, and one that stops (Garen's skin is in no archive).
+  for (const char* champion : {"Jinx", "Garen"}) {
+    SCOPED_TRACE(champion);
+    probe.free_during_message = false;
+    MakeSkinPack(state, probe, champion, "1", game_folder, Pack(), 1);
+    EXPECT_FALSE(probe.Calls("message ").empty());
+    EXPECT_TRUE(probe.free_during_message);
+  }
+}
+
 TEST_F(PackBuildTest, WithoutTheSwitchParticlesAndSoundsStayOut) {
   EXPECT_EQ(MakeSkinPack(state, window, "Jinx", "1", game_folder, Pack()), ClickOutcome::kPackMade);
   EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Characters\\Jinx\\Skins\\Base\\Particles")));
   EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Sounds")));
-  EXPECT_TRUE(window.Calls("events").empty());
+  // No listing: the only events are those the compression lets run.
+  EXPECT_EQ(window.IndexOf("events"), window.IndexOf("caption ") - 1);
   // The archive scan was the only counted loop.
   EXPECT_EQ(state.LoopCounter, 6);
 }

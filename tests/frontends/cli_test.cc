@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/program_support.h"
 #include "support/test_support.h"
 
@@ -242,17 +243,35 @@ TEST_F(CliTest, AnnieWithCompanionAndAnEventsBankWithoutItsAudioBank) {
                   "Annie_Base_VO_audio.wpk"));
 }
 
-TEST_F(CliTest, RammusCompanionValueIsOneNameWithItsComma) {
-  const CommandResult result = Build("Rammus", "1");
-  ASSERT_EQ(result.status, 0) << result.output;
-  const auto entries = FilesOnly(ZipEntries(Pack()));
-  EXPECT_TRUE(Has(entries, "DATA/Characters/Rammus/Skins/Base/Rammus_Skin01.skn"));
-  EXPECT_TRUE(Has(entries, "DATA/Characters/Rammus/Skins/Base/Base.inibin"));
-  // No unit is named "RammusDBC,RammusPB", so neither unit's files come along.
-  for (const std::string& entry : entries) {
-    EXPECT_EQ(entry.find("RammusDBC"), std::string::npos) << entry;
-    EXPECT_EQ(entry.find("RammusPB"), std::string::npos) << entry;
+TEST_F(CliTest, EveryListedCompanionUnitReachesThePack) {
+  struct Case {
+    const char* champion;
+    std::vector<std::string> units;
+  } cases[] = {
+      {"Rammus", {"RammusDBC", "RammusPB"}},
+      {"Xerath", {"AscXerath", "XerathArcaneBarrageLauncher"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.champion);
+    const CommandResult result = Build(c.champion, "1");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const auto entries = FilesOnly(ZipEntries(Pack()));
+    const std::string base = "DATA/Characters/" + std::string(c.champion) + "/Skins/Base/";
+    EXPECT_TRUE(Has(entries, base + c.champion + "_Skin01.skn"));
+    EXPECT_TRUE(Has(entries, base + "Base.inibin"));
+    for (const std::string& unit : c.units) {
+      const std::string folder = "DATA/Characters/" + unit + "/Skins/";
+      bool found = false;
+      for (const std::string& entry : entries) {
+        found = found || entry.rfind(folder + "Base/", 0) == 0;
+        EXPECT_NE(entry.rfind(folder + "Skin01/", 0), 0u) << "left under its skin name: " << entry;
+      }
+      EXPECT_TRUE(found) << unit;
+    }
   }
+  // Units with an inibin get theirs under the base name too.
+  EXPECT_TRUE(
+      Has(FilesOnly(ZipEntries(Pack())), "DATA/Characters/AscXerath/Skins/Base/Base.inibin"));
 }
 
 TEST_F(CliTest, WithoutAHintsFileEveryChampionMapsToTheUnnumberedArchives) {
@@ -329,13 +348,15 @@ TEST_F(CliTest, WritesNothingOutsideTheWorkFolderAndThePack) {
   ASSERT_EQ(Build("Annie", "1").status, 0);
   auto game_after = Snapshot(install);
   ASSERT_EQ(game_after.erase("Game/skinbase.zip"), 1u);
+  // The build locks: empty files beside the pack and the work folder.
+  ASSERT_EQ(game_after.erase("Game/skinbase.zip.lock"), 1u);
   EXPECT_TRUE(game_before == game_after) << "the game folder changed";
   EXPECT_TRUE(Snapshot(root / "home").empty());
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(root / "tmp")) {
     top.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(top, (std::set<std::string>{"Characterskin"}));
+  EXPECT_EQ(top, (std::set<std::string>{"Characterskin", "Characterskin.lock"}));
 }
 
 TEST_F(CliTest, RelativeGameFolderIsTakenFromWhereTheCommandStarted) {
@@ -354,6 +375,287 @@ TEST_F(CliTest, DefaultGameFolderUnderWine) {
   const CommandResult result = Run({}, "", "WINEPREFIX=" + ShellQuote((root / "wine").string()));
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_TRUE(fs::exists(drive / "Program Files" / "英雄联盟" / "Game" / "skinbase.zip"));
+}
+
+// Changes one archive of the demo install the way disks and downloads damage
+// them (python's zipfile, independent of the library under test).
+constexpr char kDamageScript[] = R"PY(
+import sys, zipfile
+path, how = sys.argv[1], sys.argv[2]
+skin = "DATA/Characters/Jinx/Skins/Skin01/"
+data = bytearray(open(path, "rb").read())
+if how == "truncated":
+    data = data[: len(data) // 2]
+elif how == "not-a-zip":
+    data = bytearray(b"this is no zip archive\n" * 100)
+elif how == "damaged":
+    # Garbles the middle of one deflated entry's data.
+    info = zipfile.ZipFile(path).getinfo(skin + "Jinx_Skin01.skn")
+    start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+    middle = start + info.compress_size // 2
+    for i in range(middle, middle + 64):
+        data[i] ^= 0x5A
+elif how == "crc":
+    # A stored entry whose bytes no longer match its CRC.
+    with zipfile.ZipFile(path, "a") as z:
+        z.writestr(zipfile.ZipInfo(skin + "Jinx_Skin01_Extra.dds"), b"x" * 4000)
+    data = bytearray(open(path, "rb").read())
+    info = zipfile.ZipFile(path).getinfo(skin + "Jinx_Skin01_Extra.dds")
+    data[info.header_offset + 30 + len(info.filename.encode()) + 100] ^= 1
+else:
+    # An entry under the given name in the skin's folder.
+    with zipfile.ZipFile(path, "a") as z:
+        z.writestr(skin + how, b"unsafe")
+    data = bytearray(open(path, "rb").read())
+open(path, "wb").write(bytes(data))
+)PY";
+
+// Files in the game's Game folder whose names start with the pack's.
+std::set<std::string> PackFiles(const std::string& install) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(install + "Game")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("skinbase.zip", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+std::string Sha256(const std::string& path) {
+  return RunShell("sha256sum < " + ShellQuote(path)).output;
+}
+
+TEST_F(CliTest, ArchiveThatCannotBeReadWholeStopsTheBuildBeforeThePack) {
+  struct Case {
+    const char* damage;
+    const char* reason;
+  } cases[] = {
+      {"truncated", "Cannot open the file as a zip archive"},
+      {"not-a-zip", "Cannot open the file as a zip archive"},
+      {"damaged", "Jinx_Skin01.skn"},
+      {"crc", "CRC error"},
+      {"../../../../Escaped.dds", "path leaves the output folder"},
+      {"CON.dds", "Windows device name"},
+      {"Particles/lpt1", "Windows device name"},
+      {"Ends with a dot.", "name ends with a dot or a blank"},
+  };
+  const std::string pristine = (root / "Jinx.zip.pristine").string();
+  fs::copy_file(install + "Game/Jinx.zip", pristine);
+  { std::ofstream(Pack()) << "an earlier pack"; }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    fs::copy_file(pristine, install + "Game/Jinx.zip", fs::copy_options::overwrite_existing);
+    const CommandResult damage =
+        RunShell("python3 - " + ShellQuote(install + "Game/Jinx.zip") + " " + ShellQuote(c.damage) +
+                 " <<'EOF'\n" + kDamageScript + "EOF\n");
+    ASSERT_EQ(damage.status, 0) << damage.output;
+
+    const CommandResult result = Build("Jinx", "1");
+    EXPECT_EQ(result.status, 3) << result.output;
+    EXPECT_NE(result.output.find("解压失败，皮肤包未制作"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Jinx.zip"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("使用时间"), std::string::npos) << result.output;
+    std::ifstream in(Pack());
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, "an earlier pack");
+    // What the build had extracted is gone again.
+    EXPECT_FALSE(fs::exists(root / "tmp" / "Characterskin"));
+    EXPECT_FALSE(fs::exists(root / "Escaped.dds"));
+  }
+}
+
+// A small file system for the work folder, mounted for one test.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const fs::path& where) : where_(where) {
+    fs::create_directories(where);
+    const CommandResult mounted =
+        RunShell("mount -t tmpfs -o size=256k skinpack-test " + ShellQuote(where.string()));
+    mounted_ = mounted.status == 0;
+    error_ = mounted.output;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) RunShell("umount " + ShellQuote(where_.string()));
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+TEST_F(CliTest, FullDiskStopsTheBuildAndGivesTheSpaceBack) {
+  const fs::path small = root / "small";
+  SmallFileSystem file_system(small);
+  if (!file_system.mounted()) {
+    GTEST_SKIP() << "mounting a small tmpfs needs root: " << file_system.error();
+  }
+  { std::ofstream(Pack()) << "an earlier pack"; }
+  const CommandResult result = Run({"--game-folder", install, "--champion", "Jinx", "--skin", "1"},
+                                   "", "TMPDIR=" + ShellQuote(small.string()));
+  EXPECT_EQ(result.status, 3) << result.output;
+  EXPECT_NE(result.output.find("解压失败，皮肤包未制作"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Cannot write file"), std::string::npos) << result.output;
+  std::ifstream in(Pack());
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "an earlier pack");
+  // Only the empty lock file is left on the small disk.
+  EXPECT_EQ(Snapshot(small), (std::map<std::string, std::string>{{"Characterskin.lock", ""}}));
+}
+
+TEST_F(CliTest, NothingFromAnEarlierBuildReachesThePack) {
+  const fs::path work = root / "tmp" / "Characterskin";
+  const fs::path stale = work / "DATA/Characters/Jinx/Skins/Base";
+  fs::create_directories(stale);
+  { std::ofstream(stale / ".thumbs") << "hidden"; }
+  { std::ofstream(stale / "Jinx_Stale.skn") << "stale"; }
+  const CommandResult result = Build("Jinx", "1");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const auto entries = ZipEntries(Pack());
+  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01.skn"));
+  EXPECT_FALSE(Has(entries, std::string(kJinx) + ".thumbs"));
+  EXPECT_FALSE(Has(entries, std::string(kJinx) + "Jinx_Stale.skn"));
+  EXPECT_FALSE(fs::exists(work / "DATA/Characters/Jinx/Skins/Skin01"));
+}
+
+TEST_F(CliTest, WorkFolderThatCannotBeClearedStopsTheBuild) {
+  // A name GBK cannot spell: the program can neither open nor delete it.
+  const fs::path work = root / "tmp" / "Characterskin";
+  fs::create_directories(work / "DATA");
+  { std::ofstream(work / "DATA" / "\xF0\x9F\x98\x80.dds") << "kept"; }
+  { std::ofstream(Pack()) << "an earlier pack"; }
+  const CommandResult result = Build("Jinx", "1");
+  EXPECT_EQ(result.status, 3) << result.output;
+  EXPECT_NE(result.output.find("无法清空工作文件夹，皮肤包未制作。没能删除："), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("DATA\\?.dds"), std::string::npos) << result.output;
+  std::ifstream in(Pack());
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "an earlier pack");
+}
+
+TEST_F(CliTest, BuildFindingThePackOrWorkFolderLockedChangesNothing) {
+  const fs::path work = root / "tmp" / "Characterskin";
+  fs::create_directories(work);
+  { std::ofstream(work / "earlier.txt") << "earlier"; }
+  { std::ofstream(Pack()) << "an earlier pack"; }
+  for (const std::string& lock_file :
+       {Pack() + ".lock", (root / "tmp" / "Characterskin.lock").string()}) {
+    SCOPED_TRACE(lock_file);
+    bool held = false;
+    const auto lock = platform::TryLockFile(testing::FromNative(lock_file), &held);
+    ASSERT_NE(lock, nullptr);
+    const CommandResult result = Build("Jinx", "1");
+    EXPECT_EQ(result.status, 3) << result.output;
+    EXPECT_NE(result.output.find("另一个皮肤包正在制作中"), std::string::npos) << result.output;
+    std::ifstream in(Pack());
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, "an earlier pack");
+    EXPECT_TRUE(fs::exists(work / "earlier.txt")) << "the work folder was cleared";
+  }
+}
+
+TEST_F(CliTest, TwoBuildsAtOnceNeverLoseASkin) {
+  // With one work folder, and with one each: both share the pack.
+  for (const bool shared_work_folder : {true, false}) {
+    SCOPED_TRACE(shared_work_folder ? "one work folder" : "two work folders");
+    fs::remove(Pack());
+    const std::string program = ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
+    std::string script;
+    for (const char* champion : {"Jinx", "Annie"}) {
+      const fs::path temp = root / (shared_work_folder ? "tmp" : std::string("tmp-") + champion);
+      fs::create_directories(temp);
+      script += "(env TMPDIR=" + ShellQuote(temp.string()) + " " + program + " --game-folder " +
+                ShellQuote(install) + " --champion " + champion + " > " +
+                ShellQuote((root / champion).string()) + ".out 2>&1; echo $? > " +
+                ShellQuote((root / champion).string()) + ".status) & ";
+    }
+    ASSERT_EQ(RunShell(script + "wait").status, 0);
+    const auto entries = ZipEntries(Pack());
+    int made = 0;
+    for (const char* champion : {"Jinx", "Annie"}) {
+      std::ifstream status_file(root / (std::string(champion) + ".status"));
+      int status = -1;
+      status_file >> status;
+      std::ifstream output_file(root / (std::string(champion) + ".out"));
+      const std::string output((std::istreambuf_iterator<char>(output_file)), {});
+      const std::string skn =
+          "DATA/Characters/" + std::string(champion) + "/Skins/Base/" + champion + "_Skin01.skn";
+      if (status == 0) {
+        ++made;
+        EXPECT_TRUE(Has(entries, skn)) << champion << " was reported made but is missing";
+      } else {
+        EXPECT_EQ(status, 3) << output;
+        EXPECT_NE(output.find("另一个皮肤包正在制作中"), std::string::npos) << output;
+      }
+    }
+    EXPECT_GE(made, 1);
+  }
+}
+
+// Starts a build of Jinx skin 1 onto a large earlier pack, waits until the
+// compression has written part of the pack and sends the signal. Returns the
+// exit status and the output.
+CommandResult SignalDuringCompression(const std::string& program, const std::string& install,
+                                      const fs::path& root, const char* signal) {
+  const std::string out = ShellQuote((root / "signalled.out").string());
+  const std::string script = "env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " + program +
+                             " --game-folder " + ShellQuote(install) + " > " + out +
+                             " 2>&1 & pid=$!; " +
+                             "for i in $(seq 1 3000); do grep -q '打包中 [1-9]' " + out +
+                             " && break; sleep 0.01; done; kill -" + signal +
+                             " $pid; wait $pid; status=$?; cat " + out + "; exit $status";
+  return RunShell(script);
+}
+
+TEST_F(CliTest, InterruptDuringCompressionKeepsTheOldPackAndLeavesNoPartialFile) {
+  // About 190 MB to copy: the compression runs long enough to be interrupted.
+  const CommandResult made = RunShell(
+      "python3 -c 'import os, sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+      "    for i in range(6): z.writestr(\"old/big%d.bin\" % i, os.urandom(32 << 20))' " +
+      ShellQuote(Pack()));
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string before = Sha256(Pack());
+  const std::string program = ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
+
+  // Ctrl-C, and the termination request a desktop sends at log-off.
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    const CommandResult interrupted = SignalDuringCompression(program, install, root, signal);
+    EXPECT_EQ(interrupted.status, 3) << interrupted.output;
+    EXPECT_NE(interrupted.output.find("已中断，皮肤包未制作"), std::string::npos)
+        << interrupted.output;
+    EXPECT_EQ(Sha256(Pack()), before);
+    EXPECT_EQ(PackFiles(install), (std::set<std::string>{"skinbase.zip", "skinbase.zip.lock"}));
+  }
+
+  // A killed build leaves its partial pack behind; the next build removes it,
+  // and only it.
+  const CommandResult killed = SignalDuringCompression(program, install, root, "KILL");
+  EXPECT_NE(killed.status, 0) << killed.output;
+  EXPECT_EQ(Sha256(Pack()), before);
+  std::set<std::string> left = PackFiles(install);
+  left.erase("skinbase.zip");
+  left.erase("skinbase.zip.lock");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->rfind("skinbase.zip.~lzma-", 0), 0u) << *left.begin();
+  for (const char* user_file :
+       {"skinbase.zip.backup", "skinbase.zip.~lzma-1234567.partial",
+        "skinbase.zip.~lzma-0123456789.partial", "skinbase.zip.~lzma-ABCDEF01.partial"}) {
+    std::ofstream(install + "Game/" + user_file) << "the user's";
+  }
+  ASSERT_EQ(Build("Zyra", "1").status, 0);
+  EXPECT_EQ(PackFiles(install),
+            (std::set<std::string>{"skinbase.zip", "skinbase.zip.lock", "skinbase.zip.backup",
+                                   "skinbase.zip.~lzma-1234567.partial",
+                                   "skinbase.zip.~lzma-0123456789.partial",
+                                   "skinbase.zip.~lzma-ABCDEF01.partial"}));
+  EXPECT_TRUE(Has(ZipEntries(Pack()), "old/big5.bin"));
 }
 
 }  // namespace

@@ -97,6 +97,24 @@ TEST(Win32Seam, FolderPathIsCreatedLevelByLevel) {
   EXPECT_FALSE(platform::CreateDirectoryPath(scratch / "file\\below\\"));
 }
 
+TEST(Win32Seam, PathsPastTheOldLimitWork) {
+  ScratchFolder scratch;
+  Text folder = scratch / "deep\\";
+  while (folder.size() < 300) folder += Gbk("很长的文件夹名称_a_rather_long_folder\\");
+  ASSERT_TRUE(platform::CreateDirectoryPath(folder));
+  EXPECT_EQ(platform::Inspect(folder), platform::EntryKind::kDirectory);
+  ASSERT_TRUE(WriteTestFile(folder + "file.txt", "long"));
+  EXPECT_EQ(ReadTestFile(folder + "file.txt"), "long");
+  EXPECT_TRUE(FileExists(folder + "*.txt"));
+  EXPECT_TRUE(RenameFile(folder + "file.txt", folder + "renamed.txt"));
+  EXPECT_TRUE(CopyFileTo(folder + "renamed.txt", folder + "copy.txt"));
+  EXPECT_EQ(ReadTestFile(folder + "copy.txt"), "long");
+  bool held = true;
+  EXPECT_NE(platform::TryLockFile(folder + "pack.zip.lock", &held), nullptr);
+  EXPECT_TRUE(DeleteDirectoryTree(scratch / "deep"));
+  EXPECT_EQ(platform::Inspect(scratch / "deep"), platform::EntryKind::kMissing);
+}
+
 TEST(Win32Seam, IniValueLandsBesideRelativePathAsGbk) {
   ScratchFolder scratch;
   const Text previous = platform::CurrentDirectory();

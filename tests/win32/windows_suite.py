@@ -306,6 +306,23 @@ def command_line_tool(locale):
           "status %d: %r" % (done.returncode, done.stdout[-300:]))
 
 
+def device_names_refused(locale):
+    """An entry Windows would open as a device stops the build: the pack is
+    not made, and the archiver's reason is shown."""
+    name = "device name in an archive (%s)" % locale
+    root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
+    archive = os.path.join(game_on_disk, b"Game", b"Jinx.zip")
+    with open(archive, "r+b") as raw, zipfile.ZipFile(raw, "a") as handle:
+        handle.writestr("DATA/Characters/Jinx/Skins/Skin01/CON.dds", b"not for the console")
+    done = subprocess.run(["wine", os.path.join(BUILD, "skinpack-cli.exe"), "--game-folder",
+                           game_text], env=wine_env(locale), capture_output=True, timeout=300)
+    check(name + ": the build stops with status 3 and the reason",
+          done.returncode == 3 and b"Windows device name" in done.stdout + done.stderr,
+          "status %d: %r" % (done.returncode, (done.stdout + done.stderr)[-600:]))
+    check(name + ": the pack is not written",
+          not os.path.exists(os.path.join(game_on_disk, b"Game", b"skinbase.zip")))
+
+
 def existing_library_kept(locale):
     name = "start-up (%s)" % locale
     root = os.path.join(WORK, "kept")
@@ -334,6 +351,7 @@ def main():
     existing_library_kept(LOCALES[0])
     closed_during_build(LOCALES[1])
     command_line_tool(LOCALES[1])
+    device_names_refused(LOCALES[1])
     passed = sum(1 for _, ok in results if ok)
     failed = len(results) - passed
     print("Windows tests took %.0f s" % (time.time() - started))

@@ -25,11 +25,10 @@ void ReleaseArchiverLibraryImage(const Text& existing_path, const Text& target_p
 }
 
 void ReleaseArchiverLibrary() {
-  // Start-up has made the program's folder the current directory, so the
-  // relative path names the file that the test looks for.
-  ReleaseArchiverLibraryImage(
-      JoinTexts(RunDirectory(), Text(kPathSeparator), Text(kArchiverLibraryFileName)),
-      JoinTexts(Text("."), Text(kPathSeparator), Text(kArchiverLibraryFileName)));
+  // Written by its full path: the program's folder, whatever the current
+  // directory is by now.
+  const Text path = JoinTexts(RunDirectory(), Text(kPathSeparator), Text(kArchiverLibraryFileName));
+  ReleaseArchiverLibraryImage(path, path);
 }
 
 }  // namespace skinpack

@@ -36,6 +36,7 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
     report.Error("Not enough memory");
     code = kOutOfMemory;
   }
+  if (code == kOk) progress.Complete();
   progress.Finish();
   return {code, report.Render()};
 }

@@ -1,6 +1,6 @@
 // a: creates or updates a zip archive. libzip writes the new archive into a
-// temporary file beside the old one and renames it over the old one only when
-// it is complete, so a failure at any point leaves the old archive as it was;
+// partial file beside the old one (archive_source.h) and renames it over the
+// old one only when it is complete, so a failure at any point leaves the old archive as it was;
 // entries that are kept are copied byte for byte. Files are deflated on every
 // core with libdeflate ahead of the writer, and handed to libzip as data that
 // is already deflated (its method, sizes and CRC known), which libzip then
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archiver/library/archive_source.h"
 #include "archiver/library/commands.h"
 #include "archiver/library/deflate_pipeline.h"
 #include "archiver/library/gbk_path.h"
@@ -240,17 +241,23 @@ class Adder {
     // are registered.
     StartWorkers(scan.items);
 
-    int open_error = 0;
-    archive_.reset(zip_open(platform::NativePath(line_.archive).c_str(), exists ? 0 : ZIP_CREATE,
-                            &open_error));
+    // The archive is read and written through a source of our own, which
+    // names the partial new archive so that it is never taken for a user's
+    // file.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = CreateArchiveSource(line_.archive, &error);
+    if (source != nullptr) {
+      archive_.reset(zip_open_from_source(source, exists ? 0 : ZIP_CREATE, &error));
+      if (!archive_) zip_source_free(source);
+    }
     if (!archive_) {
-      zip_error_t error;
-      zip_error_init_with_code(&error, open_error);
       report_.Error("Cannot open the archive: " + line_.archive + " (" +
                     zip_error_strerror(&error) + ")");
       zip_error_fini(&error);
       return kFatalError;
     }
+    zip_error_fini(&error);
 
     IndexExistingEntries();
     if (!AddItems(scan.items)) return kFatalError;

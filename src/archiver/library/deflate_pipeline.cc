@@ -3,7 +3,9 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "platform/platform.h"
 
@@ -39,8 +41,18 @@ DeflatePipeline::DeflatePipeline(std::vector<Input> inputs, int level, int threa
     : level_(level), budget_(memory_budget), skip_poor_data_(skip_poor_data) {
   jobs_.resize(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) jobs_[i].input = std::move(inputs[i]);
+  cancelled_.error = "Operation cancelled";
+  not_started_.error = "Cannot start a compression thread";
   const std::size_t workers = std::min<std::size_t>(std::max(threads, 1), jobs_.size());
-  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+  for (std::size_t i = 0; i < workers; ++i) {
+    // No thread to be had: fewer workers do, and none at all makes every job
+    // fail with a reason instead of ending the program.
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {
+      break;
+    }
+  }
 }
 
 DeflatePipeline::~DeflatePipeline() {
@@ -56,12 +68,12 @@ void DeflatePipeline::Stop() {
 
 const DeflatePipeline::Result& DeflatePipeline::Wait(std::size_t job) {
   std::unique_lock lock(mutex_);
+  if (workers_.empty()) return not_started_;
+  awaited_ = job;
+  changed_.notify_all();
   changed_.wait(lock, [&] { return jobs_[job].state == State::kDone || stopping_; });
-  if (jobs_[job].state != State::kDone) {
-    jobs_[job].result.ok = false;
-    jobs_[job].result.error = "Operation cancelled";
-  }
-  return jobs_[job].result;
+  awaited_ = static_cast<std::size_t>(-1);
+  return jobs_[job].state == State::kDone ? jobs_[job].result : cancelled_;
 }
 
 void DeflatePipeline::Release(std::size_t job) {
@@ -77,6 +89,15 @@ void DeflatePipeline::Release(std::size_t job) {
 void DeflatePipeline::Work() {
   Compressors compressors;
   compressors.chosen.reset(libdeflate_alloc_compressor(level_));
+  try {
+    TakeJobs(compressors);
+  } catch (const std::exception&) {
+    // Only the bookkeeping between jobs is left to fail here; the other
+    // workers, or the writer's cancel, finish the run.
+  }
+}
+
+void DeflatePipeline::TakeJobs(Compressors& compressors) {
   for (;;) {
     std::size_t index;
     {
@@ -86,7 +107,7 @@ void DeflatePipeline::Work() {
       // held, which is the case whenever the writer waits for a job not yet
       // taken, so the writer never waits forever.
       changed_.wait(lock, [&] {
-        return stopping_ || next_ >= jobs_.size() || in_flight_ == 0 ||
+        return stopping_ || next_ >= jobs_.size() || in_flight_ == 0 || next_ == awaited_ ||
                in_flight_ + WorkingSize(jobs_[next_].input.size) <= budget_;
       });
       if (stopping_ || next_ >= jobs_.size()) return;
@@ -96,7 +117,16 @@ void DeflatePipeline::Work() {
       in_flight_ += jobs_[index].held;
     }
     Job& job = jobs_[index];
-    Deflate(job, compressors);
+    // A failure here is the job's, never the program's: memory that cannot
+    // be had ends this file with a reason.
+    try {
+      Deflate(job, compressors);
+    } catch (const std::bad_alloc&) {
+      job.result.ok = false;
+      job.result.deflated.reset();
+      job.result.deflated_size = 0;
+      job.result.error = "Not enough memory to compress " + job.input.path;
+    }
     std::lock_guard lock(mutex_);
     in_flight_ -= job.held;
     job.held = job.result.deflated_size;

@@ -62,9 +62,14 @@ class DeflatePipeline {
 
   struct Compressors;
   void Work();
+  void TakeJobs(Compressors& compressors);
   void Deflate(Job& job, Compressors& compressors);
 
   std::vector<Job> jobs_;
+  // What Wait hands out for a job that will not be done: the job's own
+  // result may still be written by its worker.
+  Result cancelled_;
+  Result not_started_;
   int level_;
   std::uint64_t budget_;
   bool skip_poor_data_;
@@ -73,6 +78,9 @@ class DeflatePipeline {
   std::size_t next_ = 0;
   std::uint64_t in_flight_ = 0;
   bool stopping_ = false;
+  // The job the writer waits for: a worker may always take it, whatever the
+  // budget, so the writer never waits on memory that only it can free.
+  std::size_t awaited_ = static_cast<std::size_t>(-1);
   std::vector<std::thread> workers_;
 };
 

@@ -18,7 +18,9 @@ struct EntryPath {
 
 // Splits a GBK entry name and checks it: a name that climbs out with "..",
 // starts at a root, names a drive or holds a ":" (a drive or an alternate
-// stream on Windows) is refused. "." components are dropped.
+// stream on Windows) is refused, on every OS alike, and so is one whose
+// component Windows would take for a device (CON, NUL, COM1, LPT1, ... with
+// any extension) or strip of a final dot or blank. "." components are dropped.
 EntryPath ParseEntryName(std::string_view gbk_name);
 
 }  // namespace archiver

@@ -56,6 +56,12 @@ bool Progress::Update(std::uint64_t written, std::string_view current_name) {
   return !cancelled_;
 }
 
+void Progress::Complete() {
+  if (!started_ || finished_ || cancelled_ || callback_ == nullptr) return;
+  last_update_ = std::chrono::steady_clock::now();
+  if (!Send(1, total_, {})) cancelled_ = true;
+}
+
 void Progress::Finish() {
   if (!started_ || finished_) return;
   finished_ = true;

@@ -30,6 +30,9 @@ class Progress {
   // State 1, unless one was sent less than the interval ago. False once the
   // callback has asked to stop.
   bool Update(std::uint64_t written, std::string_view current_name);
+  // A last state-1 call with written = total, whatever the interval, so a
+  // progress bar ends full; for a run that did all its work.
+  void Complete();
   // State 2, once, after a start; written is then the total.
   void Finish();
 

@@ -41,8 +41,10 @@ constexpr char kUsage[] =
     "\n"
     "Exit status: 0 the pack was made; 1 路径错误 (no Game\\Characters.zip in the\n"
     "game folder); 2 no such champion/skin pair (别逗 没这个皮肤); 3 the build ran\n"
-    "but the pack was not made (skin files not found, the archiver failed, or\n"
-    "interrupted); 64 bad usage.\n"
+    "but the pack was not made and the old pack is as it was (skin files not found,\n"
+    "a game archive could not be read whole, the work folder could not be emptied or\n"
+    "written, another build is running, the archiver failed, or interrupted);\n"
+    "64 bad usage.\n"
     "\n"
     "The work folder is Characterskin under $TMPDIR (else /tmp) and is left filled.\n"
     "Changing the game's files may break the game's terms of use.\n";

@@ -33,8 +33,8 @@ std::unique_ptr<FileLock> TryLockFile(const Text& path, bool* held_elsewhere) {
   const std::optional<posix::NativeName> name = posix::Resolve(path);
   if (!name || name->trailing_separator || name->leaf.empty()) return nullptr;
   // A link at the path is refused: the lock file is ours, never a user's file.
-  const int fd = open(name->Full().c_str(),
-                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd =
+      open(name->Full().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -46,6 +46,24 @@ std::wstring Widen(const std::string& gbk) {
   return wide;
 }
 
+std::wstring WidePath(const std::string& gbk) {
+  std::wstring wide = Widen(gbk);
+  // Short paths go as they are: the system's own rules (a relative path, runs
+  // of separators, "/") apply to them unchanged.
+  constexpr std::size_t kShortLimit = 240;
+  if (wide.size() < kShortLimit || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  // The \\?\ form takes paths up to 32,767 characters but no relative parts,
+  // "/" or runs of separators: the system's own full path has none of them.
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return wide;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return wide;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return {};
   // GBK has no character outside the basic plane: a surrogate pair is one

@@ -14,6 +14,7 @@ namespace {
 
 using win32::Narrow;
 using win32::Widen;
+using win32::WidePath;
 
 bool IsSeparator(wchar_t character) { return character == L'\\' || character == L'/'; }
 
@@ -136,7 +137,7 @@ std::string NativePath(const Text& path) {
 
 EntryKind Inspect(const Text& path) {
   if (path.empty()) return EntryKind::kMissing;
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = WidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kMissing;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -152,7 +153,7 @@ EntryKind Inspect(const Text& path) {
 std::unique_ptr<DirectorySearch> FindFirst(const Text& pattern, FoundEntry* first) {
   if (pattern.empty()) return nullptr;
   WIN32_FIND_DATAW data;
-  HANDLE handle = FindFirstFileW(Widen(pattern).c_str(), &data);
+  HANDLE handle = FindFirstFileW(WidePath(pattern).c_str(), &data);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   *first = ToFoundEntry(data);
   return std::make_unique<Win32DirectorySearch>(handle);
@@ -163,7 +164,7 @@ std::unique_ptr<File> OpenForReading(const Text& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::kDenyWriters
                           ? FILE_SHARE_READ
                           : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<Win32File>(handle);
@@ -174,7 +175,7 @@ std::unique_ptr<File> CreateForWriting(const Text& path) {
   // Writing through a link would empty the file it points to, perhaps outside
   // the folder the caller works in.
   if (Inspect(path) == EntryKind::kLink) return nullptr;
-  HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<Win32File>(handle);
@@ -182,24 +183,24 @@ std::unique_ptr<File> CreateForWriting(const Text& path) {
 
 bool CopyFileReplacing(const Text& from, const Text& to) {
   if (from.empty() || to.empty()) return false;
-  return CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE) != 0;
+  return CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE) != 0;
 }
 
 bool MoveWithoutReplacing(const Text& from, const Text& to) {
   if (from.empty() || to.empty()) return false;
-  return MoveFileW(Widen(from).c_str(), Widen(to).c_str()) != 0;
+  return MoveFileW(WidePath(from).c_str(), WidePath(to).c_str()) != 0;
 }
 
 bool MoveReplacing(const Text& from, const Text& to) {
   if (from.empty() || to.empty()) return false;
-  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) !=
          0;
 }
 
 bool DeleteFile(const Text& path) {
   if (path.empty()) return false;
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = WidePath(path);
   if (DeleteFileW(wide.c_str())) return true;
   // A link to a folder is removed as a folder; its target stays untouched.
   return Inspect(path) == EntryKind::kLink && IsDirectory(wide) && RemoveDirectoryW(wide.c_str());
@@ -207,16 +208,16 @@ bool DeleteFile(const Text& path) {
 
 bool RemoveDirectory(const Text& path) {
   if (path.empty()) return false;
-  return RemoveDirectoryW(Widen(path).c_str()) != 0;
+  return RemoveDirectoryW(WidePath(path).c_str()) != 0;
 }
 
 bool CreateDirectory(const Text& path) {
   if (path.empty()) return false;
-  return CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
+  return CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0;
 }
 
 bool CreateDirectoryPath(const Text& path) {
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = WidePath(path);
   // Only the levels before the last separator are folders to make.
   std::size_t end = wide.size();
   while (end > 0 && !IsSeparator(wide[end - 1])) --end;

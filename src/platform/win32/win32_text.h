@@ -11,6 +11,9 @@ inline constexpr unsigned kGbkCodePage = 936;
 
 // GBK bytes to UTF-16; a byte sequence that is not GBK becomes '?'.
 std::wstring Widen(const std::string& gbk);
+// A GBK path for the wide file calls: as Widen, and a path too long for the
+// 260-character limit becomes an absolute one in the \\?\ form.
+std::wstring WidePath(const std::string& gbk);
 // UTF-16 to GBK; a character GBK cannot hold becomes '?' (never a look-alike).
 std::string Narrow(const std::wstring& wide);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.

@@ -1,0 +1,205 @@
+#include "archiver/library/archive_source.h"
+
+#include <errno.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "archiver/archiver_api.h"
+#include "platform/platform.h"
+
+namespace archiver {
+namespace {
+
+class ArchiveSource {
+ public:
+  explicit ArchiveSource(std::string path) : path_(std::move(path)) { zip_error_init(&error_); }
+  ~ArchiveSource() {
+    // libzip frees a source whose write was neither committed nor rolled back
+    // only when it failed on the way: the partial file goes with it.
+    RollBack();
+    zip_error_fini(&error_);
+  }
+  ArchiveSource(const ArchiveSource&) = delete;
+  ArchiveSource& operator=(const ArchiveSource&) = delete;
+
+  static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
+    auto* source = static_cast<ArchiveSource*>(userdata);
+    if (command == ZIP_SOURCE_FREE) {
+      delete source;
+      return 0;
+    }
+    return source->Handle(data, length, command);
+  }
+
+ private:
+  zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+            ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+            ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+      case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) return Fail(ZIP_ER_INVAL);
+        std::unique_ptr<platform::File> file =
+            platform::OpenForReading(path_, platform::ReadSharing::kDenyNothing);
+        if (!file) {
+          // libzip creates a new archive on exactly this error.
+          return Fail(ZIP_ER_READ,
+                      platform::Inspect(path_) == platform::EntryKind::kMissing ? ENOENT : EACCES);
+        }
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        const std::int64_t size = file->Size();
+        if (size < 0) return Fail(ZIP_ER_READ, EIO);
+        stat->valid = ZIP_STAT_SIZE;
+        stat->size = static_cast<zip_uint64_t>(size);
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_OPEN:
+        reader_ = platform::OpenForReading(path_, platform::ReadSharing::kDenyNothing);
+        if (!reader_) return Fail(ZIP_ER_OPEN, EACCES);
+        read_offset_ = 0;
+        read_size_ = static_cast<zip_uint64_t>(std::max<std::int64_t>(reader_->Size(), 0));
+        return 0;
+      case ZIP_SOURCE_READ: {
+        if (!reader_) return Fail(ZIP_ER_INTERNAL);
+        const std::int64_t got = reader_->Read(data, static_cast<std::size_t>(length));
+        if (got < 0) return Fail(ZIP_ER_READ, EIO);
+        read_offset_ += static_cast<zip_uint64_t>(got);
+        return got;
+      }
+      case ZIP_SOURCE_CLOSE:
+        reader_.reset();
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        if (!reader_) return Fail(ZIP_ER_INTERNAL);
+        const zip_int64_t offset =
+            zip_source_seek_compute_offset(read_offset_, read_size_, data, length, &error_);
+        if (offset < 0) return -1;
+        if (!reader_->Seek(offset)) return Fail(ZIP_ER_SEEK, EIO);
+        read_offset_ = static_cast<zip_uint64_t>(offset);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(read_offset_);
+      case ZIP_SOURCE_BEGIN_WRITE:
+        return BeginWrite();
+      case ZIP_SOURCE_WRITE: {
+        if (!writer_) return Fail(ZIP_ER_INTERNAL);
+        if (!writer_->Write(data, static_cast<std::size_t>(length))) return Fail(ZIP_ER_WRITE, EIO);
+        write_offset_ += length;
+        write_size_ = std::max(write_size_, write_offset_);
+        return static_cast<zip_int64_t>(length);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        if (!writer_) return Fail(ZIP_ER_INTERNAL);
+        const zip_int64_t offset =
+            zip_source_seek_compute_offset(write_offset_, write_size_, data, length, &error_);
+        if (offset < 0) return -1;
+        if (!writer_->Seek(offset)) return Fail(ZIP_ER_SEEK, EIO);
+        write_offset_ = static_cast<zip_uint64_t>(offset);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE:
+        return static_cast<zip_int64_t>(write_offset_);
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return Commit();
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        RollBack();
+        return 0;
+      case ZIP_SOURCE_REMOVE:
+        // The last entry went: the archive goes.
+        reader_.reset();
+        if (platform::Inspect(path_) != platform::EntryKind::kMissing &&
+            !platform::DeleteFile(path_)) {
+          return Fail(ZIP_ER_REMOVE, EACCES);
+        }
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      default:
+        return Fail(ZIP_ER_OPNOTSUPP);
+    }
+  }
+
+  zip_int64_t BeginWrite() {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const std::string name = PartialArchiveName(path_);
+      if (platform::Inspect(name) != platform::EntryKind::kMissing) continue;
+      writer_ = platform::CreateForWriting(name);
+      if (!writer_) return Fail(ZIP_ER_TMPOPEN, EACCES);
+      partial_ = name;
+      write_offset_ = 0;
+      write_size_ = 0;
+      return 0;
+    }
+    return Fail(ZIP_ER_TMPOPEN, EEXIST);
+  }
+
+  zip_int64_t Commit() {
+    writer_.reset();
+    // The old archive is closed first: Windows renames over no open file.
+    reader_.reset();
+    if (!platform::MoveReplacing(partial_, path_)) {
+      RollBack();
+      return Fail(ZIP_ER_RENAME, EACCES);
+    }
+    partial_.clear();
+    return 0;
+  }
+
+  void RollBack() {
+    writer_.reset();
+    if (!partial_.empty()) platform::DeleteFile(partial_);
+    partial_.clear();
+  }
+
+  zip_int64_t Fail(int code, int system = 0) {
+    zip_error_set(&error_, code, system);
+    return -1;
+  }
+
+  std::string path_;
+  zip_error_t error_;
+  std::unique_ptr<platform::File> reader_;
+  zip_uint64_t read_offset_ = 0;
+  zip_uint64_t read_size_ = 0;
+  std::unique_ptr<platform::File> writer_;
+  std::string partial_;
+  zip_uint64_t write_offset_ = 0;
+  zip_uint64_t write_size_ = 0;
+};
+
+}  // namespace
+
+std::string PartialArchiveName(const std::string& path) {
+  static std::mt19937 generator([] {
+    std::random_device device;
+    return device() ^
+           static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }());
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = path + kPartialMarker;
+  std::uint32_t value = generator();
+  for (std::size_t i = 0; i < kPartialDigits; ++i) {
+    name += kDigits[value & 0xF];
+    value >>= 4;
+  }
+  return name + kPartialSuffix;
+}
+
+zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error) {
+  auto* source = new ArchiveSource(path);
+  zip_source_t* created = zip_source_function_create(ArchiveSource::Callback, source, error);
+  if (created == nullptr) delete source;
+  return created;
+}
+
+}  // namespace archiver

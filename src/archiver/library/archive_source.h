@@ -1,0 +1,21 @@
+// The archive file as libzip reads and writes it, through the OS seam. The
+// new archive is written beside the old one under a name of the library's own
+// (archive_api.h: kPartialMarker), so that a file left by a killed process
+// can be told from every file a user may keep there, and renamed over the old
+// one only when complete; a failure or a cancel removes it again.
+#pragma once
+
+#include <zip.h>
+
+#include <string>
+
+namespace archiver {
+
+// A seekable, writable libzip source on the archive at `path` (GBK, Windows
+// form); the archive need not exist. Null, with *error set, on failure.
+zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error);
+
+// The name the new archive is written under before it replaces `path`.
+std::string PartialArchiveName(const std::string& path);
+
+}  // namespace archiver
