@@ -1,21 +1,17 @@
 #include "archiver/library/kept_archive.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "archiver/library/read_ahead.h"
 #include "platform/platform.h"
 
 namespace archiver {
 namespace {
 
 // libzip's view of the archive file: read through the OS seam, opened on the
-// first read after each close. Positions are kept here, so the file needs no
-// seek when libzip asks for the place it is at already, and small reads (the
-// directory is read a few bytes at a time, entry by entry) come from a
-// read-ahead buffer.
+// first read after each close.
 class ArchiveFile {
  public:
   ArchiveFile(std::string path, const platform::FileStamp& stamp)
@@ -30,8 +26,7 @@ class ArchiveFile {
   const platform::FileStamp& stamp() const { return stamp_; }
   void CloseFile() {
     file_.reset();
-    buffer_.reset();
-    buffered_ = 0;
+    read_ahead_.Reset();
   }
 
   static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t length,
@@ -96,62 +91,23 @@ class ArchiveFile {
       Fail(ZIP_ER_CHANGED);
       return false;
     }
-    file_position_ = 0;
+    read_ahead_.Reset();
     return true;
   }
 
   zip_int64_t Read(void* data, zip_uint64_t length) {
     if (!EnsureOpen()) return -1;
-    if (length >= kReadAhead) {
-      const std::int64_t got = ReadAt(position_, static_cast<char*>(data), length);
-      if (got < 0) return -1;
-      position_ += static_cast<std::uint64_t>(got);
-      return got;
-    }
-    const bool inside = buffered_ > 0 && position_ >= buffer_start_ &&
-                        position_ + length <= buffer_start_ + buffered_;
-    if (!inside) {
-      if (!buffer_) buffer_ = std::make_unique<char[]>(kReadAhead);
-      buffered_ = 0;
-      const std::int64_t got = ReadAt(position_, buffer_.get(), kReadAhead);
-      if (got < 0) return -1;
-      buffer_start_ = position_;
-      buffered_ = static_cast<std::uint64_t>(got);
-    }
-    const std::uint64_t available = buffer_start_ + buffered_ - position_;
-    const std::uint64_t n = std::min<std::uint64_t>(length, available);
-    std::memcpy(data, buffer_.get() + (position_ - buffer_start_), n);
-    position_ += n;
-    return static_cast<zip_int64_t>(n);
+    const std::int64_t got = read_ahead_.Read(*file_, position_, data, length);
+    if (got < 0) return Fail(ZIP_ER_READ);
+    position_ += static_cast<std::uint64_t>(got);
+    return got;
   }
-
-  // Reads up to `length` bytes at `offset`, fewer only at the end of the file.
-  std::int64_t ReadAt(std::uint64_t offset, char* bytes, std::uint64_t length) {
-    if (file_position_ != offset) {
-      if (!file_->Seek(static_cast<std::int64_t>(offset))) return Fail(ZIP_ER_SEEK);
-      file_position_ = offset;
-    }
-    std::uint64_t got = 0;
-    while (got < length) {
-      const std::int64_t n = file_->Read(bytes + got, static_cast<std::size_t>(length - got));
-      if (n < 0) return Fail(ZIP_ER_READ);
-      if (n == 0) break;
-      got += static_cast<std::uint64_t>(n);
-    }
-    file_position_ += got;
-    return static_cast<std::int64_t>(got);
-  }
-
-  static constexpr std::uint64_t kReadAhead = 256u << 10;
 
   std::string path_;
   platform::FileStamp stamp_;
   std::unique_ptr<platform::File> file_;
   std::uint64_t position_ = 0;       // where libzip reads next
-  std::uint64_t file_position_ = 0;  // where the open file is
-  std::unique_ptr<char[]> buffer_;   // read ahead: file bytes from buffer_start_
-  std::uint64_t buffer_start_ = 0;
-  std::uint64_t buffered_ = 0;
+  ReadAhead read_ahead_;
   zip_error_t error_;
 };
 
