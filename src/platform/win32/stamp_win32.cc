@@ -8,7 +8,7 @@ namespace platform {
 bool StampOf(const Text& path, FileStamp* stamp) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (path.empty() ||
-      !GetFileAttributesExW(win32::Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+      !GetFileAttributesExW(win32::WidePath(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return false;
   }
