@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
   // "files bytes deflated_bytes deflate_s inflate_s crc" for the scripts; the
   // CRCs are printed so that their work cannot be left out.
-  std::printf("%zu %zu %zu %.3f %.3f %08x\n", files.size(), bytes, deflated_bytes,
-              deflate_seconds, inflate_seconds, static_cast<unsigned>(crc_sum));
+  std::printf("%zu %zu %zu %.3f %.3f %08x\n", files.size(), bytes, deflated_bytes, deflate_seconds,
+              inflate_seconds, static_cast<unsigned>(crc_sum));
   return 0;
 }

@@ -106,7 +106,7 @@ class ArchiveFile {
   std::string path_;
   platform::FileStamp stamp_;
   std::unique_ptr<platform::File> file_;
-  std::uint64_t position_ = 0;       // where libzip reads next
+  std::uint64_t position_ = 0;  // where libzip reads next
   ReadAhead read_ahead_;
   zip_error_t error_;
 };

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -116,7 +116,7 @@ std::atomic<std::thread::id> listings_thread{};
 FolderListings* ActiveListings() {
   FolderListings* active = listings.load(std::memory_order_acquire);
   return active != nullptr && listings_thread.load() == std::this_thread::get_id() ? active
-                                                                                  : nullptr;
+                                                                                   : nullptr;
 }
 
 void NoteCreated(const std::string& native_path) {
