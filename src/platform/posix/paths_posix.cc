@@ -209,8 +209,8 @@ std::optional<NativeName> Resolve(const Text& path) {
   struct stat info;
   if (lstat(name.Full().c_str(), &info) == 0) return name;
   const bool exact_missing = errno == ENOENT;
-  const bool parent_exact = natives.size() == 1 || ListingHolds(name.parent) ||
-                            lstat(name.parent.c_str(), &info) == 0;
+  const bool parent_exact =
+      natives.size() == 1 || ListingHolds(name.parent) || lstat(name.parent.c_str(), &info) == 0;
   if (parent_exact) {
     if (natives.back() != "..") {
       if (std::optional<std::string> found =
