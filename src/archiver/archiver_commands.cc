@@ -10,6 +10,9 @@ namespace skinpack {
 namespace {
 
 constexpr char kQuote[] = "\"";
+// A listing names every entry; a pack of many champions outgrows the usual
+// report buffer by far.
+constexpr std::uint32_t kListingBufferSize = 16u << 20;
 
 WindowPort* progress_window = nullptr;
 
@@ -79,6 +82,48 @@ Text BuildCompressCommand(const Text& archive_path, const Text& source,
   line += " -mmt";
   if (recurse.value_or(0) == 1) line += " -r";
   return line;
+}
+
+Text BuildDeleteCommand(const Text& archive_path, const TextList& wildcards) {
+  Text line = JoinTexts(Text("d "), Text(kQuote), archive_path, Text(kQuote));
+  for (const Text& wildcard : wildcards)
+    line += JoinTexts(Text(" "), Text(kQuote), wildcard, Text(kQuote));
+  return line + " -hide";
+}
+
+Text BuildListCommand(const Text& archive_path) {
+  return JoinTexts(Text("l "), Text(kQuote), archive_path, Text(kQuote), Text(" -hide"));
+}
+
+bool DeleteFromArchive(const Text& archive_path, const TextList& wildcards,
+                       ArchiverProgressCallback progress, Text* report) {
+  const Bytes buffer = RunArchiverCommand(BuildDeleteCommand(archive_path, wildcards), progress);
+  if (report) *report = ToText(buffer);
+  return ReportLacksSuccess(buffer);
+}
+
+bool ListArchive(const Text& archive_path, TextList& names, Text* report) {
+  names.clear();
+  const Bytes buffer =
+      RunArchiverCommand(BuildListCommand(archive_path), nullptr, kListingBufferSize);
+  const Text text = ToText(buffer);
+  if (report) *report = text;
+  if (ReportLacksSuccess(buffer)) return true;
+  // The heading and a blank line, then one name a line up to the next blank.
+  const TextList lines = SplitText(text, "\n");
+  std::size_t i = 0;
+  while (i < lines.size() && !lines[i].empty()) ++i;
+  for (++i; i < lines.size() && !lines[i].empty(); ++i) {
+    const Text& line = lines[i];
+    // The report ran out of room: a partial listing would mislead.
+    if (TextStartsWith(line, "... ") && TextRight(line, 11) == " more items") {
+      names.clear();
+      if (report) *report = "Error: the archive holds too many entries to list: " + archive_path;
+      return true;
+    }
+    names.push_back(line);
+  }
+  return false;
 }
 
 bool ExtractFromArchive(const Text& archive_path, Text& output_folder,

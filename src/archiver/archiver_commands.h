@@ -41,12 +41,26 @@ bool CompressToArchive(const Text& archive_path, const Text& source,
                        std::optional<int> recurse = std::nullopt,
                        ArchiverProgressCallback progress = nullptr, Text* report = nullptr);
 
+// True when the deletion failed: removes the entries the wildcards select
+// (a wildcard naming a folder takes its whole subtree). The archive is
+// rewritten only when something matched; an archive left empty is removed.
+// On a failure the old archive stays as it was.
+bool DeleteFromArchive(const Text& archive_path, const TextList& wildcards,
+                       ArchiverProgressCallback progress = nullptr, Text* report = nullptr);
+
+// True when the listing failed (no archive, not a zip archive, or more names
+// than a report can carry). Otherwise `names` receives every entry's name as
+// stored, GBK, folders ending with "/".
+bool ListArchive(const Text& archive_path, TextList& names, Text* report = nullptr);
+
 // The command lines alone, without running them.
 // The extract line for a completed pattern list (at least one item; the first
 // item is the wildcard after the folder, the others become -i! switches) and
 // an output folder already lengthened by ExtractFromArchive.
 Text BuildExtractCommand(const Text& archive_path, const Text& output_folder,
                          const std::optional<Text>& password, const PatternList& patterns);
+Text BuildDeleteCommand(const Text& archive_path, const TextList& wildcards);
+Text BuildListCommand(const Text& archive_path);
 Text BuildCompressCommand(const Text& archive_path, const Text& source,
                           const std::optional<Text>& password = std::nullopt,
                           std::optional<int> level = std::nullopt,

@@ -51,8 +51,22 @@ bool TryLoad() {
 
 }  // namespace
 
-Text ArchiverLibraryPath() {
+Text ArchiverLibraryBesideProgram() {
   return JoinTexts(RunDirectory(), Text(kPathSeparator), Text(kArchiverLibraryFileName));
+}
+
+Text ArchiverLibraryForUser() {
+  const Text folder = platform::LocalAppDataDirectory();
+  if (folder.empty()) return Text();
+  return JoinTexts(folder, Text(kPathSeparator), Text("skinpack"), Text(kPathSeparator),
+                   Text(kArchiverLibraryFileName));
+}
+
+Text ArchiverLibraryPath() {
+  const Text beside = ArchiverLibraryBesideProgram();
+  if (FileExists(beside)) return beside;
+  const Text per_user = ArchiverLibraryForUser();
+  return !per_user.empty() && FileExists(per_user) ? per_user : beside;
 }
 
 const ArchiverEntryPoints* ArchiverLibrary() {
@@ -61,8 +75,9 @@ const ArchiverEntryPoints* ArchiverLibrary() {
   return &loaded->entry_points;
 }
 
-Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress) {
-  Bytes buffer = BlankBytes(static_cast<int>(archiver::kReportBufferSize));
+Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress,
+                         std::uint32_t buffer_size) {
+  Bytes buffer = BlankBytes(static_cast<int>(buffer_size));
   const ArchiverEntryPoints* library = ArchiverLibrary();
   if (!library) {
     // Leave room for the terminating zero the buffer already holds.
@@ -72,7 +87,7 @@ Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback prog
   }
   library->set_owner_window(nullptr, progress);
   library->seven_zip(nullptr, command_line.c_str(), reinterpret_cast<char*>(buffer.data()),
-                     archiver::kReportBufferSize);
+                     buffer_size);
   library->clear_owner_window();
   return buffer;
 }

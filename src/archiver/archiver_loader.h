@@ -22,6 +22,13 @@ struct ArchiverEntryPoints {
 };
 
 // The library file beside the program: RunDirectory() + separator + name.
+Text ArchiverLibraryBesideProgram();
+// The per-user copy, for a program in a folder the user cannot write to:
+// LocalAppDataDirectory() + "\skinpack\" + name; empty without that folder.
+Text ArchiverLibraryForUser();
+// The file the library is loaded from: the one beside the program, which
+// always wins; else the per-user copy when it exists; else (to name in a
+// failure) the one beside the program.
 Text ArchiverLibraryPath();
 
 // The entry points, loaded at the first call. Null while the library or one
@@ -29,10 +36,12 @@ Text ArchiverLibraryPath();
 const ArchiverEntryPoints* ArchiverLibrary();
 
 // Runs one operation: SevenZipSetOwnerWindowEx(0, progress), SevenZip with a
-// fresh 32,768-byte zero buffer, SevenZipClearOwnerWindow(). Returns the
-// buffer. Without a usable library no call is made and the buffer holds a
-// short report saying why, without the success line.
-Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress);
+// fresh zero buffer (32,768 bytes unless a listing needs more),
+// SevenZipClearOwnerWindow(). Returns the buffer. Without a usable library no
+// call is made and the buffer holds a short report saying why, without the
+// success line.
+Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress,
+                         std::uint32_t buffer_size = archiver::kReportBufferSize);
 
 // Tests: use these entry points in place of the library (null: back to the
 // library file). The pointer must stay valid while it is installed.

@@ -41,6 +41,11 @@ bool SetCurrentDirectory(const Text& path);
 // with a backslash; empty when the system call fails.
 Text TempDirectory();
 
+// The user's own folder for a program's local files: %LOCALAPPDATA% on
+// Windows; $XDG_DATA_HOME, else ~/.local/share, on POSIX. Without a final
+// separator; empty when there is none.
+Text LocalAppDataDirectory();
+
 // ---- Directory entries -----------------------------------------------------
 
 enum class EntryKind { kMissing, kFile, kDirectory, kLink };

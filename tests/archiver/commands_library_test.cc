@@ -114,6 +114,33 @@ TEST_F(ReleaseLibrary, FailedWriteLeavesNoFile) {
   EXPECT_FALSE(FileExists(unreachable + ".part"));
 }
 
+TEST_F(ReleaseLibrary, UnwritableTargetFallsBackToThePerUserCopy) {
+  const std::string built = ReadTestFile(ArchiverLibraryPath());
+  const Text unwritable = scratch / "missing-folder\\Lzma";
+  const Text per_user = scratch / "user\\skinpack\\Lzma";
+  ReleaseArchiverLibraryImage(unwritable, unwritable, per_user);
+  EXPECT_FALSE(FileExists(unwritable));
+  EXPECT_EQ(ReadTestFile(per_user), built);
+  EXPECT_FALSE(FileExists(per_user + ".part"));
+
+  // The per-user copy is the program's own: an older one is replaced.
+  ASSERT_TRUE(WriteTestFile(per_user, "an older library"));
+  ReleaseArchiverLibraryImage(unwritable, unwritable, per_user);
+  EXPECT_EQ(ReadTestFile(per_user), built);
+
+  // A library beside the program still wins: nothing goes to the user's folder.
+  const Text beside = scratch / "beside";
+  ASSERT_TRUE(WriteTestFile(beside, "a library of the user's choice"));
+  const Text other_user = scratch / "other-user\\Lzma";
+  ReleaseArchiverLibraryImage(beside, beside, other_user);
+  EXPECT_FALSE(FileExists(other_user));
+  // So does a target that can be written.
+  const Text writable = scratch / "writable";
+  ReleaseArchiverLibraryImage(writable, writable, other_user);
+  EXPECT_EQ(ReadTestFile(writable), built);
+  EXPECT_FALSE(FileExists(other_user));
+}
+
 TEST_F(ReleaseLibrary, ChecksBesideTheProgramAndWritesIntoTheCurrentFolder) {
   // Beside this test program stands the built library, so nothing is written,
   // not even into a current folder that lacks it.

@@ -423,7 +423,7 @@ TEST_F(CompressTest, BadCommandLinesTouchNothing) {
   const std::string source = "\"" + src_ + "\"";
   const std::string out = " -o\"" + scratch_.path() + "out\\\"";
   const std::string lines[] = {
-      "d " + quoted_archive + " " + source,
+      "t " + quoted_archive + " " + source,
       "a " + quoted_archive + " " + source + " -mx12",
       "a " + quoted_archive + " " + source + " -mm=PPMd",
       "a " + quoted_archive + " " + source + " -q",

@@ -377,6 +377,164 @@ TEST_F(CliTest, DefaultGameFolderUnderWine) {
   EXPECT_TRUE(fs::exists(drive / "Program Files" / "英雄联盟" / "Game" / "skinbase.zip"));
 }
 
+TEST_F(CliTest, ListFindsSkinsByInternalOrDisplayName) {
+  const std::string jinx = "Jinx 1 黑帮狂花 金克丝\nJinx 2 神龙烈焰 金克丝\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;  // the whole output, when not empty
+  } cases[] = {
+      {{"--list", "jinx"}, 0, jinx},
+      {{"--list", "JINX"}, 0, jinx},
+      {{"--list", "金克丝"}, 0, jinx},
+      {{"--list=Jinx"}, 0, jinx},
+      // A skin's own title finds that skin alone.
+      {{"--list", "神龙烈焰"}, 0, "Jinx 2 神龙烈焰 金克丝\n"},
+      {{"--list", "no such skin"}, 2, "没有找到这样的皮肤\n"},
+      {{"--list", "--remove"}, 64, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+    const CommandResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.output;
+    if (!c.output.empty()) {
+      EXPECT_EQ(result.output, c.output);
+    }
+  }
+  // Without a filter: every skin of the table, champions in alphabetical order.
+  const CommandResult all = Run({"--list"});
+  ASSERT_EQ(all.status, 0) << all.output;
+  EXPECT_EQ(std::count(all.output.begin(), all.output.end(), '\n'), 577);
+  EXPECT_EQ(all.output.rfind("Aatrox 1 仲裁圣骑 亚托克斯\n", 0), 0u) << all.output.substr(0, 200);
+  EXPECT_NE(all.output.find("Annie 8 “你看见过我的熊猫吗？”安妮\nAnnie 9 "), std::string::npos);
+}
+
+// Whether 7-Zip finds nothing wrong with the archive (true when it is missing).
+bool SevenZipAccepts(const std::string& archive) {
+  if (RunShell("command -v 7zz").status != 0) return true;
+  const CommandResult result = RunShell("7zz t " + ShellQuote(archive));
+  return result.status == 0 && result.output.find("Everything is Ok") != std::string::npos;
+}
+
+TEST_F(CliTest, RemoveTakesOutOneChampionAndTheLastOneTakesThePack) {
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  const auto annie_alone = FilesOnly(ZipEntries(Pack()));
+  const std::string annie_skn = Content("DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn");
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  ASSERT_EQ(Build("Jinx", "2").status, 0);
+
+  // The newest build's skin, where the file names show it.
+  CommandResult installed = Run({"--game-folder", install, "--installed"});
+  EXPECT_EQ(installed.status, 0) << installed.output;
+  EXPECT_EQ(installed.output, "Annie 1 哥特萝莉 安妮\nJinx 2 神龙烈焰 金克丝\n");
+
+  // Typed in another letter case; its companion JinxMine and its sound banks go too.
+  const CommandResult removed = Run({"--game-folder", install, "--remove", "--champion", "jinx"});
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_NE(removed.output.find("已从皮肤包中删除 Jinx 的 "), std::string::npos) << removed.output;
+  EXPECT_EQ(FilesOnly(ZipEntries(Pack())), annie_alone);
+  EXPECT_EQ(Content("DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn"), annie_skn);
+  EXPECT_TRUE(SevenZipAccepts(Pack()));
+  installed = Run({"--game-folder", install, "--installed"});
+  EXPECT_EQ(installed.output, "Annie 1 哥特萝莉 安妮\n");
+
+  const CommandResult again = Run({"--game-folder", install, "--remove", "--champion", "Jinx"});
+  EXPECT_EQ(again.status, 2) << again.output;
+  EXPECT_NE(again.output.find("皮肤包里没有这个英雄的文件"), std::string::npos) << again.output;
+  EXPECT_EQ(FilesOnly(ZipEntries(Pack())), annie_alone);
+
+  // Names that would reach other champions' folders take nothing.
+  for (const char* champion : {"", "*", "Ann?e", "..", "Annie\\..\\Annie"}) {
+    SCOPED_TRACE(champion);
+    EXPECT_EQ(Run({"--game-folder", install, "--remove", "--champion", champion}).status, 2);
+  }
+  EXPECT_EQ(FilesOnly(ZipEntries(Pack())), annie_alone);
+
+  const CommandResult last = Run({"--game-folder", install, "--remove", "--champion", "Annie"});
+  EXPECT_EQ(last.status, 0) << last.output;
+  EXPECT_NE(last.output.find("皮肤包已删除"), std::string::npos) << last.output;
+  EXPECT_FALSE(fs::exists(Pack()));
+  // Nothing but the game's own files is left behind (and the pack's lock file).
+  for (const auto& entry : fs::directory_iterator(install + "Game")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.find("skinbase") == std::string::npos || name == "skinbase.zip.lock") << name;
+  }
+
+  installed = Run({"--game-folder", install, "--installed"});
+  EXPECT_EQ(installed.status, 2) << installed.output;
+  EXPECT_EQ(Run({"--game-folder", install, "--remove", "--champion", "Annie"}).status, 2);
+}
+
+TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  auto read_pack = [&] {
+    std::ifstream in(Pack(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  };
+  auto expect_untouched = [&](const CommandResult& result, const std::string& before) {
+    EXPECT_EQ(result.status, 3) << result.output;
+    EXPECT_NE(result.output.find("删除失败，皮肤包没有改动："), std::string::npos) << result.output;
+    EXPECT_TRUE(read_pack() == before);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(install + "Game")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("skinbase", 0) == 0 && name != "skinbase.zip.lock") left.insert(name);
+    }
+    EXPECT_EQ(left, std::set<std::string>{"skinbase.zip"});
+  };
+
+  // The new pack cannot be written: files may grow to 8 blocks at most, and
+  // the signal that would end the program instead is ignored.
+  const std::string pack = read_pack();
+  const CommandResult full_disk = RunShell(
+      "cd " + ShellQuote(root.string()) +
+      " && trap '' XFSZ && ulimit -f 8 && env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
+      ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
+      ShellQuote(install) + " --remove --champion Jinx </dev/null");
+  expect_untouched(full_disk, pack);
+  EXPECT_NE(full_disk.output.find("Cannot write the archive"), std::string::npos)
+      << full_disk.output;
+
+  // A build (or another removal) holds the pack's lock.
+  const CommandResult locked =
+      RunShell("cd " + ShellQuote(root.string()) + " && flock " + ShellQuote(Pack() + ".lock") +
+               " env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
+               ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
+               ShellQuote(install) + " --remove --champion Jinx </dev/null");
+  EXPECT_EQ(locked.status, 3) << locked.output;
+  EXPECT_NE(locked.output.find("另一次制作或删除正在改动这个皮肤包"), std::string::npos)
+      << locked.output;
+  EXPECT_TRUE(read_pack() == pack);
+
+  const std::string not_zip = "not a zip archive";
+  { std::ofstream(Pack(), std::ios::binary) << not_zip; }
+  expect_untouched(Run({"--game-folder", install, "--remove", "--champion", "Jinx"}), not_zip);
+
+  std::string without_separator = install;
+  without_separator.pop_back();
+  const CommandResult wrong =
+      Run({"--game-folder", without_separator, "--remove", "--champion", "Jinx"});
+  EXPECT_EQ(wrong.status, 1) << wrong.output;
+  EXPECT_NE(wrong.output.find("路径错误"), std::string::npos);
+  EXPECT_EQ(Run({"--game-folder", install, "--installed"}).status, 3);
+  // Never on the default champion.
+  EXPECT_EQ(Run({"--game-folder", install, "--remove"}).status, 64);
+}
+
+TEST_F(CliTest, VersionIsTheRepositorysTagOrCommit) {
+  const CommandResult result = Run({"--version"});
+  EXPECT_EQ(result.status, 0);
+  const CommandResult tag = RunShell(
+      "cd " + ShellQuote(SKINPACK_SOURCE_DIR) +
+      " && (git describe --tags --exact-match HEAD 2>/dev/null || git rev-parse --short=12 HEAD)");
+  if (tag.status != 0) GTEST_SKIP() << "no repository to compare with";
+  // The build looks the version up afresh, so it is the checkout's own.
+  EXPECT_EQ(result.output, tag.output);
+}
+
 // Changes one archive of the demo install the way disks and downloads damage
 // them (python's zipfile, independent of the library under test).
 constexpr char kDamageScript[] = R"PY(

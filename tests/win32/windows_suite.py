@@ -11,6 +11,7 @@ screenshot of the window as BUILD_DIR/window.png. Ends with the line
 "N passed, M failed"; the exit status is 1 when anything failed.
 """
 
+import hashlib
 import os
 import re
 import shutil
@@ -341,6 +342,152 @@ def existing_library_kept(locale):
         check(name + ": an existing Lzma.dll is not replaced", handle.read() == stand_in)
 
 
+# ---- The release package and a program folder the user cannot write to ----
+
+PACKAGE_FILES = ["SHA256SUMS", "skinpack-cli.exe", "skinpack.exe", "使用说明.txt"]
+
+
+def cli(folder_on_disk, arguments, locale):
+    """skinpack-cli.exe of that folder under Wine: (status, stdout as text).
+    Arguments are given in the terminal's encoding, as a shell would; output
+    into a pipe is the program's own GBK, whatever the locale."""
+    encoding = "gbk" if locale.endswith("GBK") else "utf-8"
+    done = subprocess.run(["wine", os.path.join(folder_on_disk, b"skinpack-cli.exe")] +
+                          [argument.encode(encoding) for argument in arguments],
+                          env=wine_env(locale), capture_output=True, timeout=300)
+    return done.returncode, done.stdout.decode("gbk", "replace")
+
+
+def window_starts(folder_on_disk, folder_text, locale, driver_folder):
+    driven = Driven(driver_folder, locale, [
+        "start %s|%s" % (folder_text, folder_text + "\\skinpack.exe"), "wait_window", "close"])
+    return driven.status == 0 and driven["exit"] == "0", str(driven.lines)
+
+
+def unpack(package, parent, folder_name, locale):
+    """The package unzipped into parent/folder_name (a Chinese name, spelt on
+    disk as Wine spells it under the locale). Returns (on disk, Windows text)."""
+    on_disk = os.path.join(parent.encode(), disk_name(folder_name, locale))
+    os.makedirs(on_disk)
+    with zipfile.ZipFile(package) as archive:
+        for name in archive.namelist():
+            with open(os.path.join(on_disk, name.encode()), "wb") as handle:
+                handle.write(archive.read(name))
+    return on_disk, windows_path(parent) + "\\" + folder_name
+
+
+def release_package(locale):
+    """Returns the unpacked package folder for the read-only check, or None."""
+    name = "release package (%s)" % locale
+    done = subprocess.run([os.path.join(SOURCE, "scripts", "package-windows.sh"), "--no-build"],
+                          capture_output=True, text=True, timeout=300)
+    package = done.stdout.strip().splitlines()[-1] if done.stdout.strip() else ""
+    if not check(name + ": scripts/package-windows.sh makes it", done.returncode == 0 and
+                 os.path.exists(package), done.stderr[-2000:]):
+        return None
+    with open(os.path.join(BUILD, "version", "skinpack_version.h")) as handle:
+        version = re.search(r'SKINPACK_VERSION_TEXT "(.*)"', handle.read()).group(1)
+    check(name + ": named after the version the programs carry",
+          os.path.basename(package) == "skinpack-%s-win32.zip" % version, package)
+    with zipfile.ZipFile(package) as archive:
+        names = sorted(archive.namelist())
+        check(name + ": holds the two programs, 使用说明.txt and SHA256SUMS",
+              names == sorted(PACKAGE_FILES), str(names))
+        if names != sorted(PACKAGE_FILES):
+            return None
+        guide = archive.read("使用说明.txt")
+        sums = archive.read("SHA256SUMS").decode()
+        listed = {line.split("  ", 1)[1]: line.split("  ", 1)[0] for line in sums.splitlines()}
+        check(name + ": SHA256SUMS matches every other file",
+              listed == {n: hashlib.sha256(archive.read(n)).hexdigest()
+                         for n in PACKAGE_FILES if n != "SHA256SUMS"}, sums)
+    text = guide.decode("gbk", "replace")
+    check(name + ": 使用说明.txt is GBK with CR LF and says what the user needs",
+          guide.count(b"\n") == guide.count(b"\r\n") and "\ufffd" not in text and
+          all(phrase in text for phrase in ["路径错误", "别逗 没这个皮肤", "使用时间",
+                                            "备份", "skinbase.zip", "用户协议", version]),
+          text[:300])
+
+    root = os.path.join(WORK, "package-" + locale.split(".")[1].lower())
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    on_disk, text_path = unpack(package, root, "皮肤包工具", locale)
+    status, output = cli(on_disk, ["--version"], locale)
+    check(name + ": skinpack-cli.exe --version prints the version",
+          status == 0 and output.strip() == version, "%d %r" % (status, output))
+    status, output = cli(on_disk, ["--list", "金克丝"], locale)
+    check(name + ": skinpack-cli.exe --list finds the skins by Chinese name",
+          status == 0 and output.replace("\r", "") == "Jinx 1 黑帮狂花 金克丝\nJinx 2 神龙烈焰 金克丝\n",
+          "%d %r" % (status, output))
+    started, seen = window_starts(on_disk, text_path, locale, os.path.join(root, "driver"))
+    check(name + ": skinpack.exe starts from the unpacked folder", started, seen)
+    return package
+
+
+def read_only_program_folder(package, locale):
+    """Unpacked where the user may not write: Lzma.dll goes to the user's own
+    folder and the programs still work; the folder is left as it was."""
+    name = "read-only program folder (%s)" % locale
+    root, _, _, game_text, game_on_disk = fresh_setup(locale)
+    on_disk, text_path = unpack(package, root, "只读程序", locale)
+    # Whatever an earlier run left in the user's folder of this throwaway
+    # prefix goes first, so the copy found afterwards is this run's.
+    per_user = [os.path.join(folder, "skinpack")
+                for folder, _, _ in os.walk(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users"))
+                if folder.endswith(os.path.join("Local Settings", "Application Data")) or
+                folder.endswith(os.path.join("AppData", "Local"))]
+    for folder in per_user:
+        if folder.startswith(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users")):
+            shutil.rmtree(folder, ignore_errors=True)
+    # As root, permissions do not stop a write: the folder is made immutable.
+    as_root = os.geteuid() == 0
+    locked = subprocess.run(["chattr", "+i", on_disk] if as_root else ["chmod", "a-w", on_disk],
+                            capture_output=True).returncode == 0
+    try:
+        probe = os.path.join(on_disk, b"probe")
+        try:
+            open(probe, "wb").close()
+            os.remove(probe)
+            writable = True
+        except OSError:
+            writable = False
+        if not check(name + ": the folder cannot be written to", locked and not writable,
+                     "chattr/chmod failed or had no effect"):
+            return
+        status, output = cli(on_disk, ["--game-folder", game_text, "--champion", "Jinx",
+                                       "--skin", "1"], locale)
+        check(name + ": skinpack-cli.exe builds the pack", status == 0 and
+              os.path.exists(os.path.join(game_on_disk, b"Game", b"skinbase.zip")),
+              "%d %r" % (status, output[-500:]))
+        status, output = cli(on_disk, ["--game-folder", game_text, "--installed"], locale)
+        check(name + ": --installed names the skin in the pack",
+              status == 0 and output.replace("\r", "") == "Jinx 1 黑帮狂花 金克丝\n",
+              "%d %r" % (status, output))
+        status, output = cli(on_disk, ["--game-folder", game_text, "--remove", "--champion",
+                                       "Jinx"], locale)
+        check(name + ": --remove of the only champion removes the pack", status == 0 and
+              not os.path.exists(os.path.join(game_on_disk, b"Game", b"skinbase.zip")),
+              "%d %r" % (status, output))
+        started, seen = window_starts(on_disk, text_path, locale, os.path.join(root, "driver"))
+        check(name + ": skinpack.exe starts", started, seen)
+        check(name + ": nothing was written beside the programs",
+              sorted(os.listdir(on_disk)) == sorted(n.encode() for n in PACKAGE_FILES),
+              str(os.listdir(on_disk)))
+        with open(os.path.join(BUILD, "Lzma.dll"), "rb") as handle:
+            built = handle.read()
+        copies = [os.path.join(folder, "Lzma.dll") for folder in per_user
+                  if os.path.exists(os.path.join(folder, "Lzma.dll"))]
+        if not copies:
+            copies = [os.path.join(folder, "Lzma.dll") for folder, _, files in
+                      os.walk(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users"))
+                      if "Lzma.dll" in files and folder.endswith("skinpack")]
+        check(name + ": Lzma.dll is in %LOCALAPPDATA%\\skinpack\\",
+              len(copies) == 1 and open(copies[0], "rb").read() == built, str(copies))
+    finally:
+        subprocess.run(["chattr", "-i", on_disk] if as_root else ["chmod", "u+w", on_disk],
+                       capture_output=True)
+
+
 def main():
     started = time.time()
     os.makedirs(WORK, exist_ok=True)
@@ -352,6 +499,10 @@ def main():
     closed_during_build(LOCALES[1])
     command_line_tool(LOCALES[1])
     device_names_refused(LOCALES[1])
+    # The release package, unpacked into folders with Chinese names.
+    package = release_package(LOCALES[0])
+    if package:
+        read_only_program_folder(package, LOCALES[1])
     passed = sum(1 for _, ok in results if ok)
     failed = len(results) - passed
     print("Windows tests took %.0f s" % (time.time() - started))

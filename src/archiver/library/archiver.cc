@@ -28,10 +28,22 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
   // Writing may change the kept archive, or name another one.
   if (line.command != Command::kExtract) ReleaseKeptArchive();
   Progress progress(callback, window, line.archive);
-  int code;
+  int code = kFatalError;
   try {
-    code = line.command == Command::kExtract ? RunExtract(line, progress, report)
-                                             : RunAdd(line, progress, report);
+    switch (line.command) {
+      case Command::kExtract:
+        code = RunExtract(line, progress, report);
+        break;
+      case Command::kAdd:
+        code = RunAdd(line, progress, report);
+        break;
+      case Command::kDelete:
+        code = RunDelete(line, progress, report);
+        break;
+      case Command::kList:
+        code = RunList(line, progress, report);
+        break;
+    }
   } catch (const std::bad_alloc&) {
     report.Error("Not enough memory");
     code = kOutOfMemory;

@@ -142,6 +142,10 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::string_view te
     line.command = Command::kExtract;
   } else if (command == "a") {
     line.command = Command::kAdd;
+  } else if (command == "d") {
+    line.command = Command::kDelete;
+  } else if (command == "l") {
+    line.command = Command::kList;
   } else {
     return CommandLineError{"Unsupported command: " + positional[0]};
   }
@@ -156,6 +160,10 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::string_view te
     for (const std::string& name : line.names) {
       if (name.empty()) return CommandLineError{"Empty name of what to add"};
     }
+  }
+  // Deleting everything takes an explicit "*": no wildcard is a mistake.
+  if (line.command == Command::kDelete && line.names.empty()) {
+    return CommandLineError{"Missing the wildcard of what to delete"};
   }
   return line;
 }

@@ -11,15 +11,15 @@
 
 namespace archiver {
 
-enum class Command { kExtract, kAdd };
+enum class Command { kExtract, kAdd, kDelete, kList };
 
 enum class Method { kDeflate, kStore };
 
 struct CommandLine {
   Command command = Command::kExtract;
   std::string archive;
-  // x: the wildcards that select entries; a: the files, folders or wildcards
-  // to add. The names after the archive come first, then every -i! in order.
+  // x, d, l: the wildcards that select entries; a: the files, folders or
+  // wildcards to add. The names after the archive come first, then every -i! in order.
   std::vector<std::string> names;
   std::optional<std::string> output_folder;  // -o
   bool recursive = false;                    // -r

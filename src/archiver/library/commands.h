@@ -1,4 +1,4 @@
-// The two commands, run over a parsed command line. Each returns the result
+// The commands, run over a parsed command line. Each returns the result
 // code of the call and fills the report.
 #pragma once
 
@@ -22,5 +22,12 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report);
 
 // a: creates or updates a zip archive, atomically.
 int RunAdd(const CommandLine& line, Progress& progress, Report& report);
+
+// d: removes the entries the wildcards select, atomically; an archive left
+// empty is removed.
+int RunDelete(const CommandLine& line, Progress& progress, Report& report);
+
+// l: names the entries the wildcards select.
+int RunList(const CommandLine& line, Progress& progress, Report& report);
 
 }  // namespace archiver

@@ -11,10 +11,9 @@
 
 #include "archiver/library/commands.h"
 #include "archiver/library/entry_name.h"
+#include "archiver/library/entry_selection.h"
 #include "archiver/library/gbk_path.h"
 #include "archiver/library/kept_archive.h"
-#include "archiver/library/wildcard.h"
-#include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
 namespace archiver {
@@ -123,40 +122,11 @@ class Extractor {
         tree_(line.output_folder) {}
 
   std::vector<SelectedEntry> Select() {
-    std::vector<PathWildcard> wildcards;
-    for (const std::string& name : line_.names) wildcards.emplace_back(name);
-    if (line_.names.empty()) wildcards.emplace_back("*");
-
     std::vector<SelectedEntry> selected;
-    std::vector<std::string_view> components;
-    std::string converted;
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
-    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-      // Archives hold tens of thousands of entries and few are wanted: the
-      // name is matched where it lies, and copied only when selected.
-      const char* raw = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
-      if (raw == nullptr) continue;
-      std::string_view name(raw);
-      if (!IsAscii(name)) {
-        converted = EntryNameAsGbk(archive_, index);
-        name = converted;
-      }
-      bool wanted = false;
-      bool split = false;
-      for (const PathWildcard& wildcard : wildcards) {
-        if (!wildcard.MaySelect(name)) continue;
-        if (!split) {
-          SplitPathViews(name, components);
-          split = true;
-        }
-        if (wildcard.Selects(components, line_.recursive)) {
-          wanted = true;
-          break;
-        }
-      }
-      if (!wanted) continue;
-      SelectedEntry entry{index, std::string(name), ParseEntryName(name), {}};
-      if (zip_stat_index(archive_, index, 0, &entry.stat) != 0) {
+    for (SelectedName& chosen : SelectEntries(archive_, line_.names, line_.recursive)) {
+      SelectedEntry entry{chosen.index, std::move(chosen.name), {}, {}};
+      entry.path = ParseEntryName(entry.name);
+      if (zip_stat_index(archive_, entry.index, 0, &entry.stat) != 0) {
         report_.Error("Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
         continue;
       }

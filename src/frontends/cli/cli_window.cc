@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/messages.h"
+#include "frontends/cli/cli_actions.h"
 #include "platform/console.h"
 
 namespace skinpack::cli {
@@ -36,7 +37,21 @@ WindowPort& CliWindow::OpenMainWindow(ProgramState& state) {
 }
 
 void CliWindow::RunMessageLoop() {
-  if (state_) outcome_ = OnMakePackClicked(*state_, *this);
+  if (!state_) return;
+  switch (texts_.action) {
+    case CliAction::kBuild:
+      outcome_ = OnMakePackClicked(*state_, *this);
+      break;
+    case CliAction::kList:
+      action_status_ = ListSkins(*state_, texts_.list_filter, out_);
+      break;
+    case CliAction::kInstalled:
+      action_status_ = ListInstalledChampions(*state_, texts_.game_folder, out_);
+      break;
+    case CliAction::kRemove:
+      action_status_ = RemoveFromPack(*state_, texts_.champion, texts_.game_folder, out_);
+      break;
+  }
 }
 
 Text CliWindow::ControlText(ControlRole role) {

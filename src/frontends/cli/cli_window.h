@@ -11,10 +11,15 @@
 
 namespace skinpack::cli {
 
+// What one run of the command line does.
+enum class CliAction { kBuild, kList, kInstalled, kRemove };
+
 struct CliTexts {
   Text game_folder;
   Text champion;
   Text skin_number;
+  CliAction action = CliAction::kBuild;
+  Text list_filter;  // --list TEXT
 };
 
 class CliWindow : public WindowPort, public WindowSystem {
@@ -37,6 +42,8 @@ class CliWindow : public WindowPort, public WindowSystem {
 
   // How the click ended; kCancelled until it has run.
   ClickOutcome outcome() const { return outcome_; }
+  // The exit status of an action other than the build, once it has run.
+  int action_status() const { return action_status_; }
 
  private:
   void DrawBar(int percentage);
@@ -48,6 +55,7 @@ class CliWindow : public WindowPort, public WindowSystem {
   bool out_is_terminal_;
   ProgramState* state_ = nullptr;
   ClickOutcome outcome_ = ClickOutcome::kCancelled;
+  int action_status_ = 0;
   Text caption_;
   bool bar_open_ = false;
 };

@@ -1,5 +1,6 @@
 // skinpack-cli: builds a skin pack as one click on the window's make button
-// does, with the three texts of the window given as arguments.
+// does, with the three texts of the window given as arguments; also lists the
+// built-in skins, the champions a pack holds, and takes one back out.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,12 +9,14 @@
 #include "frontends/cli/cli_window.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "skinpack_version.h"
 
 namespace {
 
 using skinpack::ClickOutcome;
 using skinpack::ControlRole;
 using skinpack::Text;
+using skinpack::cli::CliAction;
 
 // Exit statuses.
 constexpr int kExitPackMade = 0;
@@ -24,6 +27,9 @@ constexpr int kExitUsage = 64;
 
 constexpr char kUsage[] =
     "Usage: skinpack-cli [--game-folder TEXT] [--champion TEXT] [--skin TEXT]\n"
+    "       skinpack-cli --list [TEXT]\n"
+    "       skinpack-cli [--game-folder TEXT] --installed\n"
+    "       skinpack-cli [--game-folder TEXT] --remove --champion TEXT\n"
     "\n"
     "Builds Game\\skinbase.zip in the game folder: the chosen skin's files under the\n"
     "names of the champion's base look, as the window's button 皮肤包制作 does.\n"
@@ -37,14 +43,24 @@ constexpr char kUsage[] =
     "                      case included (Jinx, MonkeyKing). Default: Jinx\n"
     "  --skin TEXT         the skin number, 1 for the first alternative skin, written\n"
     "                      without leading zeros. Default: 1\n"
+    "  --list [TEXT]       list the built-in skins, one a line (Jinx 1 黑帮狂花 金克丝):\n"
+    "                      all, or those whose champion's internal name or display\n"
+    "                      name contains TEXT (jinx, 金克丝; letters in any case)\n"
+    "  --installed         list the champions the pack holds, with the skin their\n"
+    "                      files come from where the file names show it\n"
+    "  --remove            take everything a build for --champion put into the pack\n"
+    "                      back out (its own, its companions' and its sound-bank\n"
+    "                      folders); the pack goes when nothing else is left in it\n"
+    "  --version           show the program's version\n"
     "  --help              show this text\n"
     "\n"
-    "Exit status: 0 the pack was made; 1 路径错误 (no Game\\Characters.zip in the\n"
-    "game folder); 2 no such champion/skin pair (别逗 没这个皮肤); 3 the build ran\n"
-    "but the pack was not made and the old pack is as it was (skin files not found,\n"
-    "a game archive could not be read whole, the work folder could not be emptied or\n"
-    "written, another build is running, the archiver failed, or interrupted);\n"
-    "64 bad usage.\n"
+    "Exit status: 0 the pack was made (or changed, or listed); 1 路径错误 (no\n"
+    "Game\\Characters.zip in the game folder); 2 no such champion/skin pair (别逗\n"
+    "没这个皮肤), or nothing to list or remove; 3 the build ran but the pack was not\n"
+    "made and the old pack is as it was (skin files not found, a game archive could\n"
+    "not be read whole, the work folder could not be emptied or written, another\n"
+    "build is running, the archiver failed, or interrupted), or the pack could not\n"
+    "be read or changed (and is as it was); 64 bad usage.\n"
     "\n"
     "The work folder is Characterskin under $TMPDIR (else /tmp) and is left filled.\n"
     "Changing the game's files may break the game's terms of use.\n";
@@ -52,9 +68,21 @@ constexpr char kUsage[] =
 struct Options {
   skinpack::cli::CliTexts texts;
   bool game_folder_given = false;
+  bool champion_given = false;
   bool help = false;
+  bool version = false;
   Text error;
 };
+
+// Sets the action once; a second one is a usage error.
+bool SetAction(Options& options, CliAction action, const Text& argument) {
+  if (options.texts.action != CliAction::kBuild && options.texts.action != action) {
+    options.error = argument + " cannot be combined with another of --list, --installed, --remove";
+    return false;
+  }
+  options.texts.action = action;
+  return true;
+}
 
 Options ParseArguments(const std::vector<Text>& arguments) {
   Options options;
@@ -65,6 +93,28 @@ Options ParseArguments(const std::vector<Text>& arguments) {
     const Text& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
       options.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      options.version = true;
+      continue;
+    }
+    if (argument == "--installed" || argument == "--remove") {
+      if (!SetAction(options,
+                     argument == "--installed" ? CliAction::kInstalled : CliAction::kRemove,
+                     argument)) {
+        return options;
+      }
+      continue;
+    }
+    // The filter is optional: a following argument that is no option is it.
+    if (argument == "--list" || argument.rfind("--list=", 0) == 0) {
+      if (!SetAction(options, CliAction::kList, argument)) return options;
+      if (argument != "--list") {
+        options.texts.list_filter = argument.substr(7);
+      } else if (i + 1 < arguments.size() && arguments[i + 1].rfind("-", 0) != 0) {
+        options.texts.list_filter = arguments[++i];
+      }
       continue;
     }
     Text name = argument;
@@ -82,6 +132,7 @@ Options ParseArguments(const std::vector<Text>& arguments) {
       options.game_folder_given = true;
     } else if (name == "--champion") {
       target = &options.texts.champion;
+      options.champion_given = true;
     } else if (name == "--skin") {
       target = &options.texts.skin_number;
     } else {
@@ -96,6 +147,10 @@ Options ParseArguments(const std::vector<Text>& arguments) {
       value = arguments[++i];
     }
     *target = value;
+  }
+  // Taking files out of the pack is never done on the default champion.
+  if (options.texts.action == CliAction::kRemove && !options.champion_given) {
+    options.error = "--remove needs --champion";
   }
   return options;
 }
@@ -137,6 +192,10 @@ int main(int argc, char** argv) {
     platform::WriteText(stdout, platform::Utf8ToGbk(kUsage));
     return 0;
   }
+  if (options.version) {
+    platform::WriteText(stdout, Text(SKINPACK_VERSION_TEXT) + "\n");
+    return 0;
+  }
 
   skinpack::cli::CliTexts texts = options.texts;
   // Start-up makes the program's folder current; a relative folder means the
@@ -148,6 +207,7 @@ int main(int argc, char** argv) {
   platform::CatchInterrupts();
   skinpack::cli::CliWindow window(texts, stdout, platform::IsTerminal(stdout));
   skinpack::ProgramStart(window);
+  if (texts.action != CliAction::kBuild) return window.action_status();
   if (window.outcome() == ClickOutcome::kCancelled) {
     platform::WriteText(stderr, Text(skinpack::messages::kInterrupted) + "\n");
   }

@@ -276,6 +276,20 @@ bool SetCurrentDirectory(const Text& path) {
   return !native.empty() && chdir(native.c_str()) == 0;
 }
 
+Text LocalAppDataDirectory() {
+  std::string folder;
+  const char* data_home = getenv("XDG_DATA_HOME");
+  const char* home = getenv("HOME");
+  if (data_home != nullptr && data_home[0] == '/') {
+    folder = data_home;
+  } else if (home != nullptr && home[0] == '/') {
+    folder = std::string(home) + "/.local/share";
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::optional<Text> gbk = posix::Utf8ToGbkExact(folder);
+  return folder.empty() || !gbk ? Text() : *gbk;
+}
+
 Text TempDirectory() {
   std::string folder = "/tmp";
   // A TMPDIR that GBK cannot spell would give a path that names nothing.

@@ -162,6 +162,18 @@ bool SetCurrentDirectory(const Text& path) {
   return !path.empty() && SetCurrentDirectoryW(Widen(path).c_str()) != 0;
 }
 
+Text LocalAppDataDirectory() {
+  // The variable, as Windows sets it for every user session; Wine does too.
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (length <= 1) return {};
+  std::wstring folder(length, L'\0');
+  const DWORD written = GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), length);
+  if (written == 0 || written >= length) return {};
+  folder.resize(written);
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return Narrow(folder);
+}
+
 Text TempDirectory() {
   wchar_t path[MAX_PATH + 2];
   const DWORD length = GetTempPathW(MAX_PATH + 1, path);

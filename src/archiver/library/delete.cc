@@ -1,0 +1,114 @@
+// d: removes the entries the wildcards select. libzip writes the rest into a
+// partial file beside the old archive (archive_source.h) and renames it over
+// the old one only when it is complete, so a failure or a cancel leaves the old archive as it
+// was; the entries that stay are copied byte for byte. An archive left with no
+// entries is removed, as common archivers do.
+#include <zip.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archiver/library/archive_source.h"
+#include "archiver/library/commands.h"
+#include "archiver/library/entry_selection.h"
+#include "platform/platform.h"
+
+namespace archiver {
+namespace {
+
+struct ZipDiscarder {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+std::string ArchiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
+
+struct DeleteProgress {
+  Progress* progress;
+  std::uint64_t total;
+};
+
+void OnZipProgress(zip_t*, double fraction, void* userdata) {
+  auto* state = static_cast<DeleteProgress*>(userdata);
+  state->progress->Update(static_cast<std::uint64_t>(fraction * static_cast<double>(state->total)),
+                          {});
+}
+
+int OnZipCancel(zip_t*, void* userdata) {
+  return static_cast<DeleteProgress*>(userdata)->progress->cancelled() ? 1 : 0;
+}
+
+}  // namespace
+
+int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
+  report.Heading("Updating archive: " + line.archive);
+  if (platform::Inspect(line.archive) != platform::EntryKind::kFile) {
+    report.Error("Cannot find the archive: " + line.archive);
+    return kFatalError;
+  }
+  // Written through the library's own archive source, as an addition is: the
+  // new archive under the library's partial name beside the old one.
+  std::unique_ptr<zip_t, ZipDiscarder> archive;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = CreateArchiveSource(line.archive, &error);
+  if (source != nullptr) {
+    archive.reset(zip_open_from_source(source, 0, &error));
+    if (!archive) zip_source_free(source);
+  }
+  if (!archive) {
+    report.Error("Cannot open the file as a zip archive: " + line.archive + " (" +
+                 zip_error_strerror(&error) + ")");
+    zip_error_fini(&error);
+    return kFatalError;
+  }
+  zip_error_fini(&error);
+
+  const std::vector<SelectedName> selected =
+      SelectEntries(archive.get(), line.names, line.recursive);
+  std::size_t files = 0;
+  std::size_t folders = 0;
+  for (const SelectedName& entry : selected) {
+    if (zip_delete(archive.get(), entry.index) != 0) {
+      report.Error("Cannot delete " + entry.name + ": " + ArchiveError(archive.get()) +
+                   "; the archive is unchanged");
+      return kFatalError;
+    }
+    report.Item("Deleting  " + entry.name);
+    ++(entry.is_directory ? folders : files);
+  }
+
+  // What stays is copied: that is the work the progress measures.
+  DeleteProgress state{&progress, 0};
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE)) {
+      state.total += stat.comp_size;
+    }
+  }
+  if (!progress.Start(state.total)) {
+    report.Error("Operation cancelled; the archive is unchanged");
+    return kCancelled;
+  }
+  if (!selected.empty()) {
+    zip_register_progress_callback_with_state(archive.get(), 0.001, OnZipProgress, nullptr, &state);
+    zip_register_cancel_callback_with_state(archive.get(), OnZipCancel, nullptr, &state);
+    // With no entry left, libzip removes the archive file instead of writing it.
+    if (zip_close(archive.get()) != 0) {
+      if (progress.cancelled()) {
+        report.Error("Operation cancelled; the archive is unchanged");
+        return kCancelled;
+      }
+      report.Error("Cannot write the archive: " + ArchiveError(archive.get()) +
+                   "; the archive is unchanged");
+      return kFatalError;
+    }
+    archive.release();  // zip_close freed it
+  }
+  report.Count("Folders: " + std::to_string(folders));
+  report.Count("Files: " + std::to_string(files));
+  return kOk;
+}
+
+}  // namespace archiver
