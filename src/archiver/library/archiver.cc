@@ -5,6 +5,7 @@
 
 #include "archiver/library/command_line.h"
 #include "archiver/library/commands.h"
+#include "archiver/library/kept_archive.h"
 #include "archiver/library/progress.h"
 #include "archiver/library/report.h"
 #include "platform/platform.h"
@@ -24,6 +25,8 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
   // libzip converts the time of every entry of an archive it opens.
   static const bool time_zone_settled = (platform::SettleTimeZone(), true);
   (void)time_zone_settled;
+  // Writing may change the kept archive, or name another one.
+  if (line.command != Command::kExtract) ReleaseKeptArchive();
   Progress progress(callback, window, line.archive);
   int code = kFatalError;
   try {

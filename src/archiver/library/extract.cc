@@ -13,6 +13,7 @@
 #include "archiver/library/entry_name.h"
 #include "archiver/library/entry_selection.h"
 #include "archiver/library/gbk_path.h"
+#include "archiver/library/kept_archive.h"
 #include "platform/platform.h"
 
 namespace archiver {
@@ -23,9 +24,6 @@ namespace {
 constexpr zip_uint64_t kWholeEntryLimit = 8u << 20;
 constexpr std::size_t kStreamChunk = 256u << 10;
 
-struct ZipCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
 struct ZipFileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -317,9 +315,12 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
     return kFatalError;
   }
   int open_error = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(
-      zip_open(platform::NativePath(line.archive).c_str(), ZIP_RDONLY, &open_error));
-  if (!archive) {
+  zip_t* const archive = OpenKeptArchive(line.archive, &open_error);
+  // The directory stays for the next call; the file does not stay open.
+  struct FileCloser {
+    ~FileCloser() { CloseKeptArchiveFile(); }
+  } closer;
+  if (archive == nullptr) {
     zip_error_t error;
     zip_error_init_with_code(&error, open_error);
     report.Error("Cannot open the file as a zip archive: " + line.archive + " (" +
@@ -328,7 +329,9 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
     return kFatalError;
   }
 
-  Extractor extractor(line, archive.get(), progress, report);
+  // Every file written is a name looked up in its folder first.
+  platform::LookupScope lookups;
+  Extractor extractor(line, archive, progress, report);
   extractor.ExtractAll(extractor.Select());
   if (progress.cancelled()) {
     report.Error("Operation cancelled");
