@@ -3,6 +3,9 @@
 
     make-demo-install.py PARENT            -> PARENT/英雄联盟/ (a few MB)
     make-demo-install.py --bench PARENT    -> PARENT/英雄联盟/ (several hundred MB)
+    make-demo-install.py --many-files N PARENT
+                                           -> Jinx skin 1 with N more small files,
+                                              in folders of 1,000
 
 The install has the layout skinpack reads: Game/Characters.zip, the champions'
 own archives, numbered and unnumbered CharacterSkins*.zip and
@@ -152,7 +155,14 @@ def add_bench_bulk(archives, scale):
                              size=200_000)
 
 
-def build(parent, bench):
+def add_many_files(archives, count):
+    """Many small files in Jinx skin 1, 1,000 to a folder, as a large mod might hold."""
+    for index in range(count):
+        name = skin("Jinx", 1) + "Pieces%03d/Jinx_Skin01_Piece%06d.dds" % (index // 1000, index)
+        archives.add("Jinx.zip", name, size=200 + index * 7919 % 1800)
+
+
+def build(parent, bench, many_files=0):
     scale = 1
     install = os.path.join(parent, INSTALL_NAME)
     game = os.path.join(install, "Game")
@@ -218,6 +228,8 @@ def build(parent, bench):
                          skin("Jinx", 1) + "Particles/Jinx_Skin01_Fx%03d.troybin" % part,
                          size=100_000)
         add_bench_bulk(archives, 1)
+    if many_files:
+        add_many_files(archives, many_files)
 
     archives.write(game, directory_entries={"Characters.zip", "CharacterSkins.zip"})
 
@@ -265,8 +277,10 @@ def main():
     parser.add_argument("parent", help="folder in which the install folder is made")
     parser.add_argument("--bench", action="store_true",
                         help="a large install for the pack benchmark")
+    parser.add_argument("--many-files", type=int, default=0, metavar="N",
+                        help="N more small files in Jinx skin 1 (pack benchmark at scale)")
     args = parser.parse_args()
-    install = build(args.parent, args.bench)
+    install = build(args.parent, args.bench, args.many_files)
     print(install)
 
 

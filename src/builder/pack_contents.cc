@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/files.h"
+#include "base/gbk.h"
 #include "base/messages.h"
 #include "archiver/archiver_commands.h"
 #include "builder/pack_lock.h"
@@ -19,10 +20,10 @@ TextList Components(const Text& path) {
   Text current;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && i + 1 < path.size()) {
+    if (gbk::CharLength(path, i) == 2) {
       current += path.substr(i, 2);
       ++i;
-    } else if (c == '/' || c == '\\') {
+    } else if (gbk::IsSeparator(path[i])) {
       if (!current.empty()) components.push_back(current);
       current.clear();
     } else {
@@ -81,7 +82,7 @@ bool IsPlainName(const Text& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 0x81) {
+    if (gbk::IsLeadByte(c)) {
       ++i;
     } else if (c == '*' || c == '?' || c == '"' || c == '/' || c == '\\' || c < 0x20) {
       return false;

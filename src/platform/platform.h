@@ -76,6 +76,28 @@ class DirectorySearch {
 // "." and ".." are yielded as FindFirstFileA yields them, flagged as folders.
 std::unique_ptr<DirectorySearch> FindFirst(const Text& pattern, FoundEntry* first);
 
+// ---- Name lookups ------------------------------------------------------------
+
+// While a LookupScope lives, the calls this thread makes remember the listing
+// of each folder in which a name had to be looked up in another letter case,
+// and keep it up to date with what they create, move and delete, so that
+// filling a folder with many files reads it once instead of once per file.
+// Entries that other processes add to such a folder meanwhile may go unseen
+// by a lookup in another letter case. Scopes nest; the outermost one counts,
+// and one thread at a time has one (a scope opened on another thread
+// meanwhile remembers nothing).
+// Nothing to remember on Windows, whose file system ignores case itself.
+class LookupScope {
+ public:
+  LookupScope();
+  ~LookupScope();
+  LookupScope(const LookupScope&) = delete;
+  LookupScope& operator=(const LookupScope&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // ---- Files -----------------------------------------------------------------
 
 class File {
@@ -97,6 +119,20 @@ std::unique_ptr<File> OpenForReading(const Text& path, ReadSharing sharing);
 // Creates the file or empties an existing one, opened without sharing.
 // Folders are never created; a link at the path is not followed.
 std::unique_ptr<File> CreateForWriting(const Text& path);
+
+// What tells one state of a file from another without reading it: its size,
+// its modification time and, where the system has them, its identity and the
+// time of its last change of any kind (POSIX: inode and ctime, which a rename
+// over it or a write that restores the old time still changes).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+  std::uint64_t identity = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of a regular file (a link's target's); false when there is none.
+bool StampOf(const Text& path, FileStamp* stamp);
 
 // CopyFileA(from, to, FALSE): replaces an existing target.
 bool CopyFileReplacing(const Text& from, const Text& to);

@@ -274,6 +274,60 @@ TEST_F(ExtractTest, EncryptedEntriesAreReadWithThePassword) {
   }
 }
 
+#ifndef _WIN32
+// Whether this process holds a file open (POSIX: its descriptors in /proc).
+bool HeldOpen(const Text& path) {
+  const std::filesystem::path target = std::filesystem::canonical(Fs(path));
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(fd.path(), error) == target) return true;
+  }
+  return false;
+}
+#endif
+
+// The directory of the archive read last is kept for the next call, never the
+// file itself; an archive that changed in between is read afresh, even when
+// its size stays and its time is set back.
+TEST_F(ExtractTest, AnArchiveChangedBetweenCallsIsReadAfresh) {
+  const Text archive = scratch_.path() + "game.zip";
+  const std::string original = ReadTestFile(Fixture("deflated.zip"));
+  std::string respelt = original;  // the same size, one folder named otherwise
+  for (std::size_t at = 0; (at = respelt.find("Annie", at)) != std::string::npos; ++at) {
+    respelt[at] = 'B';
+  }
+  const std::string annie = "DATA/Characters/Annie/Skins/Skin01/Annie.dds";
+  const std::string bnnie = "DATA/Characters/Bnnie/Skins/Skin01/Bnnie.dds";
+  auto extracts = [&](const Text& out, const std::string& present, const std::string& absent) {
+    const RunResult result = Extract(archive, "-y", out);
+    EXPECT_TRUE(result.ok()) << result.report;
+    const auto tree = Out(out);
+    EXPECT_EQ(tree.count(present), 1u) << out;
+    EXPECT_EQ(tree.count(absent), 0u) << out;
+#ifndef _WIN32
+    EXPECT_FALSE(HeldOpen(archive));
+#endif
+  };
+
+  ASSERT_TRUE(WriteTestFile(archive, original));
+  extracts("first", annie, bnnie);
+  extracts("again", annie, bnnie);
+
+  // Replaced by a rename, as an updater replaces it: the rename must succeed
+  // (nothing holds the file), and the new directory is read.
+  ASSERT_TRUE(WriteTestFile(scratch_.path() + "new.zip", respelt));
+  ASSERT_TRUE(platform::MoveReplacing(scratch_.path() + "new.zip", archive));
+  extracts("replaced", bnnie, annie);
+
+#ifndef _WIN32
+  // Rewritten in place with its old time: only the change time tells.
+  const auto time = std::filesystem::last_write_time(Fs(archive));
+  ASSERT_TRUE(WriteTestFile(archive, original));
+  std::filesystem::last_write_time(Fs(archive), time);
+  extracts("rewritten", annie, bnnie);
+#endif
+}
+
 TEST_F(ExtractTest, LongListingsStillEndInTheVerdict) {
   const Text archive = scratch_.path() + "many.zip";
   ASSERT_EQ(Shell("python3 -c \"import sys, zipfile\n"

@@ -157,6 +157,41 @@ TEST(PosixPaths, RenameTreatsAnotherLetterCaseAsExisting) {
   EXPECT_FALSE(ExistsNative(Native(scratch) + "skin.dds"));
 }
 
+TEST(PosixPaths, ALookupScopeSeesEverythingItsThreadChanges) {
+  // Inside a scope a folder is listed once; from then on the listing must
+  // follow every file and folder the seam creates, moves and deletes, or a
+  // lookup in another letter case would miss a file or make a second one.
+  ScratchFolder scratch;
+  const std::string native = Native(scratch);
+  ASSERT_TRUE(MakeFolders(scratch / "Out"));
+  platform::LookupScope scope;
+  EXPECT_FALSE(FileExists(scratch / "OUT\\A.txt"));  // lists the scratch folder and Out
+
+  ASSERT_TRUE(WriteTestFile(scratch / "Out\\a.txt", "a"));
+  EXPECT_EQ(ReadTestFile(scratch / "OUT\\A.TXT"), "a");
+  ASSERT_TRUE(WriteTestFile(scratch / "out\\A.TXT", "A"));  // the same file again
+  EXPECT_EQ(ReadNative(native + "Out/a.txt"), "A");
+  EXPECT_FALSE(ExistsNative(native + "Out/A.TXT"));
+
+  ASSERT_TRUE(RenameFile(scratch / "Out\\a.txt", scratch / "Out\\b.txt"));
+  EXPECT_FALSE(FileExists(scratch / "OUT\\A.TXT"));
+  EXPECT_EQ(ReadTestFile(scratch / "OUT\\B.TXT"), "A");
+  ASSERT_TRUE(platform::DeleteFile(scratch / "out\\B.txt"));
+  EXPECT_FALSE(FileExists(scratch / "OUT\\b.txt"));
+  ASSERT_TRUE(WriteTestFile(scratch / "c.txt", "c"));
+  ASSERT_TRUE(CopyFileTo(scratch / "c.txt", scratch / "Out\\c.txt"));
+  EXPECT_TRUE(FileExists(scratch / "OUT\\C.TXT"));
+
+  // A folder that goes and comes back in another letter case.
+  ASSERT_TRUE(DeleteDirectoryTree(scratch / "Out"));
+  EXPECT_FALSE(FileExists(scratch / "OUT\\C.TXT"));
+  ASSERT_TRUE(MakeFolders(scratch / "out\\New"));
+  ASSERT_TRUE(WriteTestFile(scratch / "OUT\\NEW\\d.txt", "d"));
+  EXPECT_EQ(ReadNative(native + "out/New/d.txt"), "d");
+  EXPECT_EQ(ReadTestFile(scratch / "Out\\new\\D.TXT"), "d");
+  EXPECT_FALSE(ExistsNative(native + "Out"));
+}
+
 TEST(PosixPaths, GbkTextsNameUtf8FilesOnDisk) {
   ScratchFolder scratch;
   const std::string folder = Native(scratch);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "archiver/archiver_api.h"
+#include "archiver/library/read_ahead.h"
 #include "platform/platform.h"
 
 namespace archiver {
@@ -65,26 +66,27 @@ class ArchiveSource {
       case ZIP_SOURCE_OPEN:
         reader_ = platform::OpenForReading(path_, platform::ReadSharing::kDenyNothing);
         if (!reader_) return Fail(ZIP_ER_OPEN, EACCES);
+        read_ahead_.Reset();
         read_offset_ = 0;
         read_size_ = static_cast<zip_uint64_t>(std::max<std::int64_t>(reader_->Size(), 0));
         return 0;
       case ZIP_SOURCE_READ: {
         if (!reader_) return Fail(ZIP_ER_INTERNAL);
-        const std::int64_t got = reader_->Read(data, static_cast<std::size_t>(length));
+        const std::int64_t got = read_ahead_.Read(*reader_, read_offset_, data, length);
         if (got < 0) return Fail(ZIP_ER_READ, EIO);
         read_offset_ += static_cast<zip_uint64_t>(got);
         return got;
       }
       case ZIP_SOURCE_CLOSE:
         reader_.reset();
+        read_ahead_.Reset();
         return 0;
       case ZIP_SOURCE_SEEK: {
         if (!reader_) return Fail(ZIP_ER_INTERNAL);
         const zip_int64_t offset =
             zip_source_seek_compute_offset(read_offset_, read_size_, data, length, &error_);
         if (offset < 0) return -1;
-        if (!reader_->Seek(offset)) return Fail(ZIP_ER_SEEK, EIO);
-        read_offset_ = static_cast<zip_uint64_t>(offset);
+        read_offset_ = static_cast<zip_uint64_t>(offset);  // sought by the next read
         return 0;
       }
       case ZIP_SOURCE_TELL:
@@ -93,7 +95,7 @@ class ArchiveSource {
         return BeginWrite();
       case ZIP_SOURCE_WRITE: {
         if (!writer_) return Fail(ZIP_ER_INTERNAL);
-        if (!writer_->Write(data, static_cast<std::size_t>(length))) return Fail(ZIP_ER_WRITE, EIO);
+        if (!BufferWrite(data, static_cast<std::size_t>(length))) return Fail(ZIP_ER_WRITE, EIO);
         write_offset_ += length;
         write_size_ = std::max(write_size_, write_offset_);
         return static_cast<zip_int64_t>(length);
@@ -103,6 +105,7 @@ class ArchiveSource {
         const zip_int64_t offset =
             zip_source_seek_compute_offset(write_offset_, write_size_, data, length, &error_);
         if (offset < 0) return -1;
+        if (!FlushWrites()) return Fail(ZIP_ER_WRITE, EIO);
         if (!writer_->Seek(offset)) return Fail(ZIP_ER_SEEK, EIO);
         write_offset_ = static_cast<zip_uint64_t>(offset);
         return 0;
@@ -143,7 +146,27 @@ class ArchiveSource {
     return Fail(ZIP_ER_TMPOPEN, EEXIST);
   }
 
+  // libzip writes each entry's headers in pieces of a few bytes: they are
+  // gathered here and written in large blocks.
+  bool BufferWrite(const void* data, std::size_t length) {
+    if (pending_.size() + length > kWriteBlock && !FlushWrites()) return false;
+    if (length >= kWriteBlock) return writer_->Write(data, length);
+    pending_.append(static_cast<const char*>(data), length);
+    return true;
+  }
+
+  bool FlushWrites() {
+    if (pending_.empty()) return true;
+    const bool written = writer_->Write(pending_.data(), pending_.size());
+    pending_.clear();
+    return written;
+  }
+
   zip_int64_t Commit() {
+    if (!FlushWrites()) {
+      RollBack();
+      return Fail(ZIP_ER_WRITE, EIO);
+    }
     writer_.reset();
     // The old archive is closed first: Windows renames over no open file.
     reader_.reset();
@@ -156,6 +179,7 @@ class ArchiveSource {
   }
 
   void RollBack() {
+    pending_.clear();
     writer_.reset();
     if (!partial_.empty()) platform::DeleteFile(partial_);
     partial_.clear();
@@ -168,11 +192,14 @@ class ArchiveSource {
 
   std::string path_;
   zip_error_t error_;
+  static constexpr std::size_t kWriteBlock = 1u << 20;
   std::unique_ptr<platform::File> reader_;
+  ReadAhead read_ahead_;
   zip_uint64_t read_offset_ = 0;
   zip_uint64_t read_size_ = 0;
   std::unique_ptr<platform::File> writer_;
   std::string partial_;
+  std::string pending_;  // written by libzip, not yet to the file
   zip_uint64_t write_offset_ = 0;
   zip_uint64_t write_size_ = 0;
 };

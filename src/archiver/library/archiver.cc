@@ -5,6 +5,7 @@
 
 #include "archiver/library/command_line.h"
 #include "archiver/library/commands.h"
+#include "archiver/library/kept_archive.h"
 #include "archiver/library/progress.h"
 #include "archiver/library/report.h"
 #include "platform/platform.h"
@@ -21,6 +22,8 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
     return {kCommandLineError, report.Render()};
   }
   const CommandLine& line = std::get<CommandLine>(parsed);
+  // Writing may change the kept archive, or name another one.
+  if (line.command != Command::kExtract) ReleaseKeptArchive();
   Progress progress(callback, window, line.archive);
   int code = kFatalError;
   try {

@@ -13,6 +13,7 @@
 #include "archiver/library/entry_name.h"
 #include "archiver/library/entry_selection.h"
 #include "archiver/library/gbk_path.h"
+#include "archiver/library/kept_archive.h"
 #include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
@@ -309,10 +310,26 @@ class Extractor {
 
 int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
   report.Heading("Extracting archive: " + line.archive);
-  const ZipArchive archive = OpenForReading(line.archive, report);
-  if (!archive) return kFatalError;
+  if (platform::Inspect(line.archive) != platform::EntryKind::kFile) {
+    report.Error("Cannot find the archive: " + line.archive);
+    return kFatalError;
+  }
+  int open_error = 0;
+  zip_t* const archive = OpenKeptArchive(line.archive, &open_error);
+  // The directory stays for the next call; the file does not stay open.
+  struct FileCloser {
+    ~FileCloser() { CloseKeptArchiveFile(); }
+  } closer;
+  if (archive == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, open_error);
+    ReportZipError(report, "Cannot open the file as a zip archive: " + line.archive, &error);
+    return kFatalError;
+  }
 
-  Extractor extractor(line, archive.get(), progress, report);
+  // Every file written is a name looked up in its folder first.
+  platform::LookupScope lookups;
+  Extractor extractor(line, archive, progress, report);
   extractor.ExtractAll(extractor.Select());
   if (progress.cancelled()) {
     report.Error("Operation cancelled");

@@ -85,14 +85,14 @@ class PosixFile : public File {
 
 // Opens a regular file for reading. O_NONBLOCK keeps a FIFO at the path from
 // blocking the open; anything but a regular file is refused, as Windows
-// refuses to open a folder as a file.
+// refuses to open a folder as a file. The flag may stay: reads and writes of
+// a regular file never block on it, and two calls less count when thousands
+// of small files are read.
 int OpenRegularForReading(const std::string& native) {
   FileDescriptor fd(open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return -1;
   struct stat info;
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
   return fd.Release();
 }
 
@@ -172,6 +172,17 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool exclus
   }
   if (!copied && created) unlink(to.c_str());
   return copied;
+}
+
+// Tells the thread's folder listings about a rename; a folder that moves
+// takes the listings below it along, so they are all forgotten.
+void NoteMoved(const std::string& from, const std::string& to, bool folder) {
+  if (folder) {
+    posix::NoteTreeChanged();
+    return;
+  }
+  posix::NoteRemoved(from);
+  posix::NoteCreated(to);
 }
 
 bool IsDirectory(const std::string& native) {
@@ -287,9 +298,9 @@ std::unique_ptr<File> CreateForWriting(const Text& path) {
                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd.valid()) return nullptr;
   struct stat info;
+  posix::NoteCreated(name->Full());
+  // O_NONBLOCK stays, as for reading: a regular file ignores it.
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  const int flags = fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
   return std::make_unique<PosixFile>(fd.Release());
 }
 
@@ -300,7 +311,9 @@ bool CopyFileReplacing(const Text& from, const Text& to) {
       target->leaf.empty()) {
     return false;
   }
-  return CopyRegularFile(source->Full(), target->Full(), false);
+  if (!CopyRegularFile(source->Full(), target->Full(), false)) return false;
+  posix::NoteCreated(target->Full());
+  return true;
 }
 
 bool MoveWithoutReplacing(const Text& from, const Text& to) {
@@ -312,29 +325,40 @@ bool MoveWithoutReplacing(const Text& from, const Text& to) {
   if ((source->trailing_separator || target->trailing_separator) && !S_ISDIR(info.st_mode)) {
     return false;
   }
+  const bool folder = S_ISDIR(info.st_mode);
   if (target->Full() == source->Full()) {
     // The same entry: only its letter case may change, as on Windows.
     if (target->given == source->leaf) return true;
-    return rename(source->Full().c_str(), target->FullAsGiven().c_str()) == 0;
+    if (rename(source->Full().c_str(), target->FullAsGiven().c_str()) != 0) return false;
+    NoteMoved(source->Full(), target->FullAsGiven(), folder);
+    return true;
   }
   // The target resolves case-insensitively: an entry that differs from the
   // new name only in letter case already counts as existing.
   if (lstat(target->Full().c_str(), &info) == 0 || errno != ENOENT) return false;
-  return RenameNoReplace(source->Full(), target->FullAsGiven());
+  if (!RenameNoReplace(source->Full(), target->FullAsGiven())) return false;
+  NoteMoved(source->Full(), target->FullAsGiven(), folder);
+  return true;
 }
 
 bool MoveReplacing(const Text& from, const Text& to) {
   const std::optional<NativeName> source = Resolve(from);
   const std::optional<NativeName> target = Resolve(to);
   if (!source || !target || source->leaf.empty() || target->leaf.empty()) return false;
-  return rename(source->Full().c_str(), target->Full().c_str()) == 0;
+  struct stat info;
+  const bool folder = lstat(source->Full().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (rename(source->Full().c_str(), target->Full().c_str()) != 0) return false;
+  NoteMoved(source->Full(), target->Full(), folder);
+  return true;
 }
 
 bool DeleteFile(const Text& path) {
   const std::optional<NativeName> name = Resolve(path);
   if (!name || name->leaf.empty()) return false;
   // unlink removes a link itself and refuses a folder.
-  return unlink(FilePath(*name).c_str()) == 0;
+  if (unlink(FilePath(*name).c_str()) != 0) return false;
+  posix::NoteRemoved(name->Full());
+  return true;
 }
 
 bool RemoveDirectory(const Text& path) {
@@ -345,9 +369,12 @@ bool RemoveDirectory(const Text& path) {
   if (lstat(native.c_str(), &info) != 0) return false;
   if (S_ISLNK(info.st_mode)) {
     // A link to a folder goes as a link; its target is not touched.
-    return IsDirectory(native) && unlink(native.c_str()) == 0;
+    if (!IsDirectory(native) || unlink(native.c_str()) != 0) return false;
+  } else if (rmdir(native.c_str()) != 0) {
+    return false;
   }
-  return rmdir(native.c_str()) == 0;
+  posix::NoteTreeChanged();
+  return true;
 }
 
 bool CreateDirectory(const Text& path) {
@@ -356,7 +383,9 @@ bool CreateDirectory(const Text& path) {
   struct stat info;
   // An entry that differs only in letter case counts as existing.
   if (lstat(name->Full().c_str(), &info) == 0) return false;
-  return mkdir(name->FullAsGiven().c_str(), 0777) == 0;
+  if (mkdir(name->FullAsGiven().c_str(), 0777) != 0) return false;
+  posix::NoteFolderCreated(name->FullAsGiven());
+  return true;
 }
 
 bool CreateDirectoryPath(const Text& path) {
@@ -382,8 +411,9 @@ bool CreateDirectoryPath(const Text& path) {
     if (!name) return false;
     if (name->leaf.empty()) continue;  // a root, or "." and ".."
     if (IsDirectory(name->Full())) continue;
-    if (mkdir(name->FullAsGiven().c_str(), 0777) != 0 &&
-        !(errno == EEXIST && IsDirectory(name->Full()))) {
+    if (mkdir(name->FullAsGiven().c_str(), 0777) == 0) {
+      posix::NoteFolderCreated(name->FullAsGiven());
+    } else if (!(errno == EEXIST && IsDirectory(name->Full()))) {
       return false;
     }
   }

@@ -125,22 +125,19 @@ std::string BaseFolder(const PathParts& parts) {
   return "";
 }
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
-  }
-  return true;
-}
-
 // The entry of `folder` named `name` with its letter case: the exact name when
 // it exists, else the first (in byte order) that differs only in ASCII case,
 // else nullopt.
-std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
-  struct stat info;
-  const std::string exact = JoinNative(folder, name);
-  if (lstat(exact.c_str(), &info) == 0) return name;
-  if (errno != ENOENT) return std::nullopt;
+// `exact_missing`: the caller has just seen the exact name missing.
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& name,
+                                     bool exact_missing = false) {
+  if (!exact_missing) {
+    struct stat info;
+    const std::string exact = JoinNative(folder, name);
+    if (lstat(exact.c_str(), &info) == 0) return name;
+    if (errno != ENOENT) return std::nullopt;
+  }
+  if (auto listed = FindInListing(folder, name)) return *listed;
   DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
   if (directory == nullptr) return std::nullopt;
   std::optional<std::string> found;
@@ -155,6 +152,20 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
 }
 
 }  // namespace
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
+  }
+  return true;
+}
+
+std::string FoldAsciiCase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  return folded;
+}
 
 std::string JoinNative(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -198,11 +209,16 @@ std::optional<NativeName> Resolve(const Text& path) {
   // Otherwise each component is looked up in turn.
   struct stat info;
   if (lstat(name.Full().c_str(), &info) == 0) return name;
-  const bool parent_exact = natives.size() == 1 ? true : lstat(name.parent.c_str(), &info) == 0;
+  const bool exact_missing = errno == ENOENT;
+  const bool parent_exact =
+      natives.size() == 1 || ListingHolds(name.parent) || lstat(name.parent.c_str(), &info) == 0;
   if (parent_exact) {
     if (natives.back() != "..") {
-      if (std::optional<std::string> found = FindEntry(name.parent, natives.back())) {
+      if (std::optional<std::string> found =
+              FindEntry(name.parent, natives.back(), exact_missing)) {
         name.leaf = *found;
+      } else {
+        name.known_missing = exact_missing;
       }
     }
     return name;
@@ -290,7 +306,7 @@ Text TempDirectory() {
 
 EntryKind Inspect(const Text& path) {
   const std::optional<posix::NativeName> name = posix::Resolve(path);
-  if (!name) return EntryKind::kMissing;
+  if (!name || name->known_missing) return EntryKind::kMissing;
   struct stat info;
   if (lstat(name->Full().c_str(), &info) != 0) return EntryKind::kMissing;
   if (S_ISLNK(info.st_mode)) return EntryKind::kLink;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -21,6 +22,8 @@ struct NativeName {
   std::string leaf;    // native last component; empty for a root
   std::string given;   // the last component as given (UTF-8)
   bool trailing_separator = false;
+  // Resolve saw that nothing is at parent + leaf in any letter case.
+  bool known_missing = false;
 
   // parent + leaf, without a trailing separator.
   std::string Full() const;
@@ -34,5 +37,28 @@ std::optional<NativeName> Resolve(const Text& path);
 
 // Joins a native folder ("" = current directory) and a name.
 std::string JoinNative(const std::string& folder, const std::string& name);
+
+// The folder listings of the thread's LookupScope; null without one.
+class FolderListings;
+FolderListings* ActiveListings();
+
+// What the calls of this thread change on disk, told to its listings (no-ops
+// without a scope). Paths are native, as Resolve gives them.
+void NoteCreated(const std::string& native_path);
+void NoteFolderCreated(const std::string& native_path);  // a new, empty folder
+void NoteRemoved(const std::string& native_path);
+void NoteTreeChanged();  // a folder moved or went: forget every listing
+
+// Case-insensitive lookup through the listings: the entry of `folder` whose
+// name equals `name` in ASCII letter case, the least in byte order, once the
+// exact name is known to be missing. The outer nullopt: no scope, or the
+// folder cannot be read; the caller looks itself.
+std::optional<std::optional<std::string>> FindInListing(const std::string& folder,
+                                                        const std::string& name);
+// Whether the scope holds the listing of `folder`, which then exists.
+bool ListingHolds(const std::string& folder);
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+std::string FoldAsciiCase(std::string_view name);
 
 }  // namespace platform::posix
