@@ -21,14 +21,17 @@ function(skinpack_layer_headers target scope folder)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
-# The GBK rules (src/base/gbk.h) sit below the seam: a header of its own
-# include root, so the seam sees it and nothing else of base.
+# The GBK rules (src/base/gbk.h) and the wildcard matchers built on them
+# (src/base/wildcards.h) sit below the seam: headers of their own include
+# root, so the seam sees them and nothing else of base.
 function(skinpack_gbk_target)
   set(root ${CMAKE_BINARY_DIR}/layers/gbk)
-  if(NOT EXISTS ${root}/base/gbk.h)
-    file(MAKE_DIRECTORY ${root}/base)
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/base/gbk.h ${root}/base/gbk.h SYMBOLIC)
-  endif()
+  file(MAKE_DIRECTORY ${root}/base)
+  foreach(header gbk.h wildcards.h)
+    if(NOT EXISTS ${root}/base/${header})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/base/${header} ${root}/base/${header} SYMBOLIC)
+    endif()
+  endforeach()
   add_library(skinpack_gbk INTERFACE)
   target_include_directories(skinpack_gbk INTERFACE ${root})
 endfunction()

@@ -9,6 +9,7 @@
 
 #include "archiver/library/entry_name.h"
 #include "archiver/library/gbk_path.h"
+#include "base/wildcards.h"
 
 namespace archiver {
 namespace {
@@ -19,7 +20,7 @@ const std::string kTrail5C = "\x81\x5C";
 const std::string kTrailUpperA = "\x81\x41";
 const std::string kTrailLowerA = "\x81\x61";
 
-TEST(MatchComponentTest, Table) {
+TEST(MatchesEntryComponentTest, Table) {
   struct Case {
     std::string pattern, name;
     bool matches;
@@ -44,7 +45,7 @@ TEST(MatchComponentTest, Table) {
       {kTrailUpperA, kTrailLowerA, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MatchComponent(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+    EXPECT_EQ(wildcards::MatchesEntryComponent(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
   }
 }
 

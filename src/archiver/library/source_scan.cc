@@ -5,6 +5,7 @@
 
 #include "archiver/library/gbk_path.h"
 #include "archiver/library/wildcard.h"
+#include "base/wildcards.h"
 #include "platform/platform.h"
 
 namespace archiver {
@@ -102,7 +103,7 @@ class Scanner {
     for (const platform::FoundEntry& entry : ListFolder(folder)) {
       const std::string path = Child(folder, entry.name);
       const std::string entry_name = EntryChild(prefix, entry.name);
-      if (MatchComponent(pattern, entry.name)) {
+      if (wildcards::MatchesEntryComponent(pattern, entry.name)) {
         if (entry.is_directory && entry.is_link) continue;
         AddParents(entry_name);
         if (entry.is_directory) {

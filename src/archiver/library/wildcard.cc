@@ -1,19 +1,13 @@
 #include "archiver/library/wildcard.h"
 
 #include "base/gbk.h"
+#include "base/wildcards.h"
 #include "archiver/library/gbk_path.h"
 
 namespace archiver {
 namespace {
 
 using gbk::FoldAscii;
-
-bool SameCharacter(std::string_view a, std::size_t a_at, std::size_t a_length, std::string_view b,
-                   std::size_t b_at, std::size_t b_length) {
-  if (a_length != b_length) return false;
-  if (a_length == 2) return a[a_at] == b[b_at] && a[a_at + 1] == b[b_at + 1];
-  return FoldAscii(a[a_at]) == FoldAscii(b[b_at]);
-}
 
 // Whether `needle` (already in lower case) occurs in `text` with ASCII letters
 // in either case. Byte by byte: a trail byte that is a letter may fold where
@@ -34,36 +28,6 @@ bool ContainsFolded(std::string_view text, std::string_view needle) {
 }
 
 }  // namespace
-
-bool MatchComponent(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || pattern == "*") return true;
-  // Greedy scan with one backtrack point, stepping over whole characters.
-  std::size_t p = 0, n = 0;
-  std::size_t star_p = std::string_view::npos, star_n = 0;
-  while (n < name.size()) {
-    const std::size_t name_length = gbk::CharLength(name, n);
-    if (p < pattern.size() && pattern[p] == '*') {
-      star_p = ++p;
-      star_n = n;
-      continue;
-    }
-    if (p < pattern.size()) {
-      const std::size_t pattern_length = gbk::CharLength(pattern, p);
-      if ((pattern_length == 1 && pattern[p] == '?') ||
-          SameCharacter(pattern, p, pattern_length, name, n, name_length)) {
-        p += pattern_length;
-        n += name_length;
-        continue;
-      }
-    }
-    if (star_p == std::string_view::npos) return false;
-    p = star_p;
-    star_n += gbk::CharLength(name, star_n);
-    n = star_n;
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 bool HasWildcardCharacters(std::string_view pattern) {
   for (std::size_t i = 0; i < pattern.size(); i += gbk::CharLength(pattern, i)) {
@@ -96,7 +60,7 @@ bool PathWildcard::SelectsComponents(const std::vector<Component>& entry, bool r
   const std::size_t last_offset = recursive ? entry.size() - components_.size() : 0;
   for (std::size_t offset = 0; offset <= last_offset; ++offset) {
     std::size_t i = 0;
-    while (i < components_.size() && MatchComponent(components_[i], entry[offset + i])) ++i;
+    while (i < components_.size() && wildcards::MatchesEntryComponent(components_[i], entry[offset + i])) ++i;
     if (i == components_.size()) return true;
   }
   return false;

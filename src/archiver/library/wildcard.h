@@ -9,11 +9,6 @@
 
 namespace archiver {
 
-// One component against one name. "*" matches any run of characters, "?" one
-// character (a double-byte GBK character counts as one), and "*.*" matches
-// every name, dot or not, as it does on Windows.
-bool MatchComponent(std::string_view pattern, std::string_view name);
-
 // Whether the pattern holds "*" or "?".
 bool HasWildcardCharacters(std::string_view pattern);
 

@@ -8,77 +8,19 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/gbk.h"
+#include "base/wildcards.h"
 #include "platform/posix/posix_internal.h"
 
 namespace platform {
 namespace {
 
-using gbk::FoldAscii;
 using gbk::IsLeadByte;
-
-// One character of a GBK text: one byte, or a lead byte and its trail byte.
-struct Character {
-  char first = 0;
-  char second = 0;
-  bool wide = false;
-
-  bool Is(char c) const { return !wide && first == c; }
-  bool Matches(const Character& other) const {
-    if (wide || other.wide)
-      return wide == other.wide && first == other.first && second == other.second;
-    return FoldAscii(first) == FoldAscii(other.first);  // ASCII letters match either case
-  }
-};
-
-std::vector<Character> Characters(const Text& text) {
-  std::vector<Character> characters;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    Character character{text[i], 0, false};
-    if (IsLeadByte(text[i]) && i + 1 < text.size()) {
-      character.second = text[++i];
-      character.wide = true;
-    }
-    characters.push_back(character);
-  }
-  return characters;
-}
-
-// Whether the rest of the mask from `at` is "." followed only by stars: such a
-// rest also matches the end of a name, so "*.*" and "name.*" take names
-// without a dot.
-bool IsDotStarTail(const std::vector<Character>& mask, std::size_t at) {
-  if (at >= mask.size() || !mask[at].Is('.') || at + 1 == mask.size()) return false;
-  for (std::size_t k = at + 1; k < mask.size(); ++k) {
-    if (!mask[k].Is('*')) return false;
-  }
-  return true;
-}
-
-bool MatchFrom(const std::vector<Character>& mask, std::size_t m,
-               const std::vector<Character>& name, std::size_t n) {
-  while (m < mask.size()) {
-    if (mask[m].Is('*')) {
-      while (m < mask.size() && mask[m].Is('*')) ++m;
-      if (m == mask.size()) return true;
-      for (std::size_t k = n; k <= name.size(); ++k) {
-        if (MatchFrom(mask, m, name, k)) return true;
-      }
-      return false;
-    }
-    if (n == name.size()) return IsDotStarTail(mask, m);
-    if (!mask[m].Is('?') && !mask[m].Matches(name[n])) return false;
-    ++m;
-    ++n;
-  }
-  return n == name.size();
-}
 
 class PosixSearch : public DirectorySearch {
  public:
-  PosixSearch(DIR* directory, std::vector<Character> mask)
+  PosixSearch(DIR* directory, wildcards::SearchMask mask)
       : directory_(directory), mask_(std::move(mask)) {}
   ~PosixSearch() override { closedir(directory_); }
   PosixSearch(const PosixSearch&) = delete;
@@ -89,7 +31,7 @@ class PosixSearch : public DirectorySearch {
       // A name GBK cannot hold shows with '?' in its place; such a name
       // matches only a wildcard, never a literal character.
       const Text name = Utf8ToGbk(entry->d_name);
-      if (!MatchFrom(mask_, 0, Characters(name), 0)) continue;
+      if (!mask_.Matches(name)) continue;
       struct stat info;
       if (fstatat(dirfd(directory_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
       found->name = name;
@@ -111,7 +53,7 @@ class PosixSearch : public DirectorySearch {
 
  private:
   DIR* directory_;
-  std::vector<Character> mask_;
+  wildcards::SearchMask mask_;
 };
 
 // Index just past the last separator, found in character steps (a trail
@@ -161,7 +103,7 @@ std::unique_ptr<DirectorySearch> FindFirst(const Text& pattern, FoundEntry* firs
   }
   DIR* directory = opendir(native_folder.c_str());
   if (directory == nullptr) return nullptr;
-  auto search = std::make_unique<PosixSearch>(directory, Characters(mask));
+  auto search = std::make_unique<PosixSearch>(directory, wildcards::SearchMask(mask));
   if (!search->Next(first)) return nullptr;
   return search;
 }

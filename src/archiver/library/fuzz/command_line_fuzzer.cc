@@ -11,6 +11,7 @@
 #include "archiver/library/entry_name.h"
 #include "archiver/library/gbk_path.h"
 #include "archiver/library/wildcard.h"
+#include "base/wildcards.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const archiver::PathWildcard wildcard(pattern);
   wildcard.Selects(entry.components, false);
   wildcard.Selects(entry.components, true);
-  archiver::MatchComponent(pattern, name);
+  wildcards::MatchesEntryComponent(pattern, name);
   // A safe name never climbs out of the folder it is written under.
   if (entry.refusal.empty()) {
     for (const std::string& component : entry.components) {
