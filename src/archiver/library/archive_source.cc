@@ -17,7 +17,9 @@ namespace {
 
 class ArchiveSource {
  public:
-  explicit ArchiveSource(std::string path) : path_(std::move(path)) { zip_error_init(&error_); }
+  ArchiveSource(std::string path, Progress* progress) : path_(std::move(path)), progress_(progress) {
+    zip_error_init(&error_);
+  }
   ~ArchiveSource() {
     // libzip frees a source whose write was neither committed nor rolled back
     // only when it failed on the way: the partial file goes with it.
@@ -168,6 +170,10 @@ class ArchiveSource {
       return Fail(ZIP_ER_WRITE, EIO);
     }
     writer_.reset();
+    if (progress_ != nullptr && !progress_->Complete()) {
+      RollBack();
+      return Fail(ZIP_ER_CANCELLED);
+    }
     // The old archive is closed first: Windows renames over no open file.
     reader_.reset();
     if (!platform::MoveReplacing(partial_, path_)) {
@@ -191,6 +197,7 @@ class ArchiveSource {
   }
 
   std::string path_;
+  Progress* progress_ = nullptr;
   zip_error_t error_;
   static constexpr std::size_t kWriteBlock = 1u << 20;
   std::unique_ptr<platform::File> reader_;
@@ -222,8 +229,9 @@ std::string PartialArchiveName(const std::string& path) {
   return name + kPartialSuffix;
 }
 
-zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error) {
-  auto* source = new ArchiveSource(path);
+zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error,
+                                  Progress* progress) {
+  auto* source = new ArchiveSource(path, progress);
   zip_source_t* created = zip_source_function_create(ArchiveSource::Callback, source, error);
   if (created == nullptr) delete source;
   return created;

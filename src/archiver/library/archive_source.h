@@ -9,11 +9,16 @@
 
 #include <string>
 
+#include "archiver/library/progress.h"
+
 namespace archiver {
 
 // A seekable, writable libzip source on the archive at `path` (GBK, Windows
-// form); the archive need not exist. Null, with *error set, on failure.
-zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error);
+// form); the archive need not exist. Null, with *error set, on failure. With
+// a progress, the new archive replaces the old one only when its last call
+// (written = total) does not ask to stop: the stop is honoured up to then.
+zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error,
+                                  Progress* progress = nullptr);
 
 // The name the new archive is written under before it replaces `path`.
 std::string PartialArchiveName(const std::string& path);

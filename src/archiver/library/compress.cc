@@ -241,7 +241,7 @@ class Adder {
     // file.
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = CreateArchiveSource(line_.archive, &error);
+    zip_source_t* source = CreateArchiveSource(line_.archive, &error, &progress_);
     if (source != nullptr) {
       archive_.reset(zip_open_from_source(source, exists ? 0 : ZIP_CREATE, &error));
       if (!archive_) zip_source_free(source);

@@ -47,7 +47,7 @@ int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
   ZipArchive archive;
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = CreateArchiveSource(line.archive, &error);
+  zip_source_t* source = CreateArchiveSource(line.archive, &error, &progress);
   if (source != nullptr) {
     archive.reset(zip_open_from_source(source, 0, &error));
     if (!archive) zip_source_free(source);

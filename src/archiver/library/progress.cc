@@ -56,10 +56,14 @@ bool Progress::Update(std::uint64_t written, std::string_view current_name) {
   return !cancelled_;
 }
 
-void Progress::Complete() {
-  if (!started_ || finished_ || cancelled_ || callback_ == nullptr) return;
+bool Progress::Complete() {
+  if (!started_ || finished_ || completed_ || cancelled_ || callback_ == nullptr) {
+    return !cancelled_;
+  }
+  completed_ = true;
   last_update_ = std::chrono::steady_clock::now();
   if (!Send(1, total_, {})) cancelled_ = true;
+  return !cancelled_;
 }
 
 void Progress::Finish() {

@@ -31,8 +31,11 @@ class Progress {
   // callback has asked to stop.
   bool Update(std::uint64_t written, std::string_view current_name);
   // A last state-1 call with written = total, whatever the interval, so a
-  // progress bar ends full; for a run that did all its work.
-  void Complete();
+  // progress bar ends full; sent once, for a run that did all its work. A
+  // writer asks it just before the new archive replaces the old one, the last
+  // moment a stop can still leave the old archive as it was. False when the
+  // callback asks to stop.
+  bool Complete();
   // State 2, once, after a start; written is then the total.
   void Finish();
 
@@ -51,6 +54,7 @@ class Progress {
   bool cancelled_ = false;
   bool started_ = false;
   bool finished_ = false;
+  bool completed_ = false;
   std::chrono::steady_clock::time_point last_update_{};
 };
 
