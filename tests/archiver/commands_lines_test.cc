@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "a \"p.zip\" \"s\" -hide -p -mx1 -mm=Deflate -mmt"},
         CompressCase{"EverySwitchInOrder", "p.zip", "s", Text("pass word"), 7, 1, 2, 1,
                      "a \"p.zip\" \"s\" -ms=on -hide -ppass word -mx7 -mm=Deflate -mmt -r"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName());
 
 // ---- Extraction ----------------------------------------------------------
 
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "x",
                     "\"A\" -r -hide -y -pa \"b"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName());
 
 TEST_F(ExtractLine, TheListKeepsTheAppendedItems) {
   PatternList list = Patterns({"A"});

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"WrongCase", "Everything is OK", 0, true},
         ReportCase{"CutShort", "Everything is Ok", 32768 - 15, true},
         ReportCase{"Empty", "", 0, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    testing::CaseName());
 
 TEST_F(RunCommand, HandsTheReportTextBack) {
   fake().report = "ERROR: disk full\r\n";

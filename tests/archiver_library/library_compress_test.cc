@@ -15,12 +15,6 @@
 namespace archiver_testing {
 namespace {
 
-using skinpack::testing::Gbk;
-using skinpack::testing::MakeFolders;
-using skinpack::testing::ReadTestFile;
-using skinpack::testing::ScratchFolder;
-using skinpack::testing::WriteTestFile;
-
 // Bytes that deflate squeezes, different for every seed.
 std::string Data(std::size_t size, unsigned seed) {
   std::string data(size, '\0');
@@ -32,7 +26,7 @@ std::string Data(std::size_t size, unsigned seed) {
   return data;
 }
 
-class CompressTest : public ::testing::Test {
+class CompressTest : public LibraryTest {
  protected:
   void SetUp() override {
     if (!HaveTool("python3")) GTEST_SKIP() << "python3 is needed to read archives back";
@@ -53,35 +47,6 @@ class CompressTest : public ::testing::Test {
     return RunLibrary("a \"" + archive + "\" " + sources + " " + switches, callback);
   }
 
-  // Both tools test the archive and have nothing to warn about.
-  void ExpectToolsAccept(const Text& archive, const std::string& password = "") {
-    std::string output;
-    if (HaveTool("7zz")) {
-      EXPECT_EQ(Shell("7zz t " + (password.empty() ? "" : "-p" + password + " ") + Quoted(archive),
-                      &output),
-                0)
-          << output;
-      EXPECT_NE(output.find("Everything is Ok"), std::string::npos) << output;
-      EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
-    }
-    if (HaveTool("unzip")) {
-      EXPECT_EQ(
-          Shell("unzip -t " + (password.empty() ? "" : "-P " + password + " ") + Quoted(archive),
-                &output),
-          0)
-          << output;
-      EXPECT_NE(output.find("No errors detected"), std::string::npos) << output;
-      EXPECT_EQ(output.find("warning"), std::string::npos) << output;
-    }
-  }
-
-  std::set<std::string> EntryNames(const Text& archive) {
-    std::set<std::string> names;
-    for (const auto& [name, facts] : DescribeArchive(archive)) names.insert(name);
-    return names;
-  }
-
-  ScratchFolder scratch_;
   Text src_;
 };
 

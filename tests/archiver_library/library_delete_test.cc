@@ -13,12 +13,7 @@
 namespace archiver_testing {
 namespace {
 
-using skinpack::testing::Gbk;
-using skinpack::testing::ReadTestFile;
-using skinpack::testing::ScratchFolder;
-using skinpack::testing::WriteTestFile;
-
-class DeleteTest : public ::testing::Test {
+class DeleteTest : public LibraryTest {
  protected:
   void SetUp() override {
     if (!HaveTool("python3")) GTEST_SKIP() << "python3 is needed to write and read archives";
@@ -46,24 +41,6 @@ class DeleteTest : public ::testing::Test {
     return RunLibrary("d \"" + archive_ + "\" " + rest, callback);
   }
 
-  std::set<std::string> EntryNames() {
-    std::set<std::string> names;
-    for (const auto& [name, facts] : DescribeArchive(archive_)) names.insert(name);
-    return names;
-  }
-
-  void ExpectToolsAccept() {
-    std::string output;
-    if (HaveTool("7zz")) {
-      EXPECT_EQ(Shell("7zz t " + Quoted(archive_), &output), 0) << output;
-      EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
-    }
-    if (HaveTool("unzip")) {
-      EXPECT_EQ(Shell("unzip -t " + Quoted(archive_), &output), 0) << output;
-    }
-  }
-
-  ScratchFolder scratch_;
   Text archive_;
 };
 
@@ -94,7 +71,7 @@ TEST_F(DeleteTest, WildcardsSelectWhatGoesAndTheRestIsCopiedAsItWas) {
        {"DATA/Characters/Annie/皮肤.txt"},
        1},
   };
-  const std::set<std::string> all = EntryNames();
+  const std::set<std::string> all = EntryNames(archive_);
   const auto before = DescribeArchive(archive_);
   const std::string original = ReadTestFile(archive_);
   for (const Case& c : cases) {
@@ -109,12 +86,12 @@ TEST_F(DeleteTest, WildcardsSelectWhatGoesAndTheRestIsCopiedAsItWas) {
     for (const std::string& name : all) {
       if (!c.gone.contains(name)) expected.insert(name);
     }
-    EXPECT_EQ(EntryNames(), expected);
+    EXPECT_EQ(EntryNames(archive_), expected);
     const auto after = DescribeArchive(archive_);
     for (const auto& [name, facts] : after) {
       EXPECT_EQ(facts.raw_digest, before.at(name).raw_digest) << name;
     }
-    ExpectToolsAccept();
+    ExpectToolsAccept(archive_);
   }
 }
 
@@ -145,9 +122,7 @@ TEST_F(DeleteTest, FailuresLeaveTheOldArchiveAsItWas) {
     EXPECT_NE(result.code, 0);
     EXPECT_NE(result.report.find(says), std::string::npos) << result.report;
     EXPECT_EQ(ReadTestFile(archive_), original);
-    std::set<std::string> names;
-    for (const auto& [name, content] : ReadTree(scratch_.path())) names.insert(name);
-    EXPECT_EQ(names, std::set<std::string>{"pack.zip"});
+    EXPECT_EQ(Names(ReadTree(scratch_.path())), std::set<std::string>{"pack.zip"});
   };
   expect_unchanged(Delete("DATA", CancelAtStart), "cancelled");
   expect_unchanged(Delete("DATA -q"), "Unknown switch");
@@ -167,7 +142,7 @@ TEST_F(DeleteTest, FailuresLeaveTheOldArchiveAsItWas) {
 TEST_F(DeleteTest, ListingNamesEveryEntryOrTheSelectedOnes) {
   const RunResult all = RunLibrary("l \"" + archive_ + "\"");
   ASSERT_TRUE(all.ok()) << all.report;
-  for (const std::string& name : EntryNames()) {
+  for (const std::string& name : EntryNames(archive_)) {
     const std::string gbk = Gbk(name);
     EXPECT_NE(all.report.find("\n" + gbk + "\n"), std::string::npos) << name << all.report;
   }

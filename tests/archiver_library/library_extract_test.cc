@@ -13,24 +13,7 @@
 namespace archiver_testing {
 namespace {
 
-using skinpack::testing::Gbk;
-using skinpack::testing::MakeFolders;
-using skinpack::testing::ReadTestFile;
-using skinpack::testing::ScratchFolder;
-using skinpack::testing::WriteTestFile;
-
-std::filesystem::path Fs(const Text& path) {
-  const std::string native = platform::NativePath(path);
-  return std::filesystem::path(std::u8string(native.begin(), native.end()));
-}
-
-std::set<std::string> Names(const std::map<std::string, std::string>& tree) {
-  std::set<std::string> names;
-  for (const auto& [name, content] : tree) names.insert(name);
-  return names;
-}
-
-class ExtractTest : public ::testing::Test {
+class ExtractTest : public LibraryTest {
  protected:
   void SetUp() override {
     if (FixtureFolder().empty()) GTEST_SKIP() << "python3 is needed for the fixtures";
@@ -46,8 +29,6 @@ class ExtractTest : public ::testing::Test {
   std::map<std::string, std::string> Out(const Text& out_name = "out") {
     return ReadTree(scratch_.path() + out_name);
   }
-
-  ScratchFolder scratch_;
 };
 
 // Every archive another tool wrote extracts to what unzip makes of it.
@@ -188,11 +169,11 @@ TEST_F(ExtractTest, NoWriteFollowsALinkOutOfTheOutputFolder) {
   // A folder on the way that is a link, and a file that is a link.
   std::error_code error;
   std::filesystem::create_directory_symlink(
-      Fs(elsewhere), Fs(scratch_.path() + "out\\DATA\\Characters\\Jinx"), error);
+      FsPath(elsewhere), FsPath(scratch_.path() + "out\\DATA\\Characters\\Jinx"), error);
   ASSERT_FALSE(error) << error.message();
   std::filesystem::create_symlink(
-      Fs(elsewhere + "\\target.txt"),
-      Fs(scratch_.path() + "out\\DATA\\Characters\\Annie\\Skins\\Skin01\\Annie.dds"), error);
+      FsPath(elsewhere + "\\target.txt"),
+      FsPath(scratch_.path() + "out\\DATA\\Characters\\Annie\\Skins\\Skin01\\Annie.dds"), error);
   ASSERT_FALSE(error) << error.message();
 
   const RunResult result = Extract(Fixture("deflated.zip"), "\"DATA\\Characters\" -y");
@@ -277,7 +258,7 @@ TEST_F(ExtractTest, EncryptedEntriesAreReadWithThePassword) {
 #ifndef _WIN32
 // Whether this process holds a file open (POSIX: its descriptors in /proc).
 bool HeldOpen(const Text& path) {
-  const std::filesystem::path target = std::filesystem::canonical(Fs(path));
+  const std::filesystem::path target = std::filesystem::canonical(FsPath(path));
   for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     if (std::filesystem::read_symlink(fd.path(), error) == target) return true;
@@ -321,9 +302,9 @@ TEST_F(ExtractTest, AnArchiveChangedBetweenCallsIsReadAfresh) {
 
 #ifndef _WIN32
   // Rewritten in place with its old time: only the change time tells.
-  const auto time = std::filesystem::last_write_time(Fs(archive));
+  const auto time = std::filesystem::last_write_time(FsPath(archive));
   ASSERT_TRUE(WriteTestFile(archive, original));
-  std::filesystem::last_write_time(Fs(archive), time);
+  std::filesystem::last_write_time(FsPath(archive), time);
   extracts("rewritten", annie, bnnie);
 #endif
 }

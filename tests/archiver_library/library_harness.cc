@@ -7,17 +7,11 @@
 #include <memory>
 #include <sstream>
 
-#include "gtest/gtest.h"
 #include "platform/platform.h"
-#include "support/test_support.h"
+#include "support/program_support.h"
 
 namespace archiver_testing {
 namespace {
-
-std::filesystem::path NativeFsPath(const Text& path) {
-  const std::string native = platform::NativePath(path);
-  return std::filesystem::path(std::u8string(native.begin(), native.end()));
-}
 
 struct Library {
   std::unique_ptr<platform::DynamicLibrary> handle;
@@ -73,31 +67,21 @@ RunResult RunLibrary(const std::string& command, ArchiverProgressCallback callba
 }
 
 int Shell(const std::string& command, std::string* output) {
-  std::string full = "(" + command + ") 2>&1";
-  FILE* pipe = popen(full.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char chunk[4096];
-  std::string text;
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-  const int status = pclose(pipe);
-  if (output != nullptr) *output = text;
-  return status;
+  // Grouped, so that every part of a compound command has its errors read.
+  const skinpack::testing::CommandResult result = skinpack::testing::RunShell("(" + command + ")");
+  if (output != nullptr) *output = result.output;
+  return result.status;
 }
 
 bool HaveTool(const std::string& tool) { return Shell("command -v " + tool + " >/dev/null") == 0; }
 
 std::string Quoted(const Text& path) {
-  std::string native = platform::NativePath(path);
-  std::string quoted = "'";
-  for (char c : native) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
+  return skinpack::testing::ShellQuote(platform::NativePath(path));
+}
+
+std::filesystem::path FsPath(const Text& path) {
+  const std::string native = platform::NativePath(path);
+  return std::filesystem::path(std::u8string(native.begin(), native.end()));
 }
 
 namespace {
@@ -138,7 +122,7 @@ const Text& FixtureFolder() {
 
 std::map<std::string, std::string> ReadTree(const Text& folder) {
   std::map<std::string, std::string> files;
-  const std::filesystem::path root = NativeFsPath(folder);
+  const std::filesystem::path root = FsPath(folder);
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
@@ -171,6 +155,27 @@ std::map<std::string, EntryFacts> DescribeArchive(const Text& archive) {
     facts[name] = entry;
   }
   return facts;
+}
+
+void LibraryTest::ExpectToolsAccept(const Text& archive, const std::string& password) {
+  std::string output;
+  if (HaveTool("7zz")) {
+    EXPECT_EQ(Shell("7zz t " + (password.empty() ? "" : "-p" + password + " ") + Quoted(archive),
+                    &output),
+              0)
+        << output;
+    EXPECT_NE(output.find("Everything is Ok"), std::string::npos) << output;
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+  }
+  if (HaveTool("unzip")) {
+    EXPECT_EQ(
+        Shell("unzip -t " + (password.empty() ? "" : "-P " + password + " ") + Quoted(archive),
+              &output),
+        0)
+        << output;
+    EXPECT_NE(output.find("No errors detected"), std::string::npos) << output;
+    EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+  }
 }
 
 std::string FixtureContent(const std::string& utf8_name) {

@@ -2,17 +2,27 @@
 // the end-to-end tests compare it with.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "base/text.h"
 #include "archiver/archiver_api.h"
+#include "base/text.h"
+#include "support/test_support.h"
 
 namespace archiver_testing {
 
 using skinpack::Text;
+using skinpack::testing::Gbk;
+using skinpack::testing::MakeFolders;
+using skinpack::testing::ReadTestFile;
+using skinpack::testing::ScratchFolder;
+using skinpack::testing::WriteTestFile;
 
 struct RunResult {
   int code = -1;
@@ -31,6 +41,8 @@ bool HaveTool(const std::string& tool);
 int Shell(const std::string& command, std::string* output = nullptr);
 // A native path quoted for the shell.
 std::string Quoted(const Text& path);
+// A path as std::filesystem names it on this system.
+std::filesystem::path FsPath(const Text& path);
 
 // The folder of archives make_archives.py wrote for this test program, made
 // on first use; empty when python3 is missing.
@@ -51,5 +63,27 @@ std::map<std::string, EntryFacts> DescribeArchive(const Text& archive);
 
 // The content make_archives.py gives an entry of this UTF-8 name.
 std::string FixtureContent(const std::string& utf8_name);
+
+// The names a tree or an archive holds.
+template <class Value>
+std::set<std::string> Names(const std::map<std::string, Value>& by_name) {
+  std::set<std::string> names;
+  for (const auto& entry : by_name) names.insert(entry.first);
+  return names;
+}
+inline std::set<std::string> EntryNames(const Text& archive) {
+  return Names(DescribeArchive(archive));
+}
+
+// What the compression, extraction and deletion tests share: a scratch folder,
+// and the other zip tools' verdict on what the library wrote.
+class LibraryTest : public ::testing::Test {
+ protected:
+  // 7-Zip and Info-ZIP (each when installed) test the archive, with the
+  // password when there is one, and have nothing to warn about.
+  static void ExpectToolsAccept(const Text& archive, const std::string& password = "");
+
+  ScratchFolder scratch_;
+};
 
 }  // namespace archiver_testing

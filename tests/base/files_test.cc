@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/transfer_cases.h"
 
 namespace skinpack {
 namespace {
 
 using testing::AsBytes;
+using testing::ExpectTransfers;
 using testing::Gbk;
 using testing::MakeFolders;
 using testing::ReadTestFile;
 using testing::ScratchFolder;
+using testing::Transfer;
 using testing::WriteTestFile;
 
 std::set<Text> ListAll(const Text& pattern) {
@@ -79,42 +82,9 @@ TEST(FileExists, FilesFoldersAndWildcards) {
   for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
 }
 
-TEST(CopyFileTo, ReplacesAnExistingTarget) {
-  ScratchFolder scratch;
-  ASSERT_TRUE(WriteTestFile(scratch / "from.bnk", "new content"));
-  ASSERT_TRUE(WriteTestFile(scratch / "to.bnk", "old"));
-  EXPECT_TRUE(CopyFileTo(scratch / "from.bnk", scratch / "to.bnk"));
-  EXPECT_EQ(ReadTestFile(scratch / "to.bnk"), "new content");
-  EXPECT_TRUE(CopyFileTo(scratch / "from.bnk", scratch / "fresh.bnk"));
-  EXPECT_EQ(ReadTestFile(scratch / "fresh.bnk"), "new content");
-  EXPECT_EQ(ReadTestFile(scratch / "from.bnk"), "new content");
+TEST(CopyFileTo, ReplacesAnExistingTarget) { ExpectTransfers(Transfer::kCopy); }
 
-  EXPECT_FALSE(CopyFileTo(scratch / "missing.bnk", scratch / "to.bnk"));
-  EXPECT_EQ(ReadTestFile(scratch / "to.bnk"), "new content");
-  // Copying a file onto itself must not empty it.
-  EXPECT_FALSE(CopyFileTo(scratch / "from.bnk", scratch / "from.bnk"));
-  EXPECT_EQ(ReadTestFile(scratch / "from.bnk"), "new content");
-  EXPECT_FALSE(CopyFileTo(scratch / "from.bnk", scratch / "nofolder\\x.bnk"));
-}
-
-TEST(RenameFile, NeverReplacesAnExistingTarget) {
-  ScratchFolder scratch;
-  ASSERT_TRUE(WriteTestFile(scratch / "a.dds", "A"));
-  ASSERT_TRUE(WriteTestFile(scratch / "b.dds", "B"));
-  EXPECT_FALSE(RenameFile(scratch / "a.dds", scratch / "b.dds"));
-  EXPECT_EQ(ReadTestFile(scratch / "a.dds"), "A");
-  EXPECT_EQ(ReadTestFile(scratch / "b.dds"), "B");
-
-  ASSERT_TRUE(MakeFolders(scratch / "Skin01"));
-  ASSERT_TRUE(MakeFolders(scratch / "Base"));
-  ASSERT_TRUE(WriteTestFile(scratch / "Skin01\\x.txt", "x"));
-  EXPECT_FALSE(RenameFile(scratch / "Skin01", scratch / "Base"));
-  EXPECT_EQ(ReadTestFile(scratch / "Skin01\\x.txt"), "x");
-  EXPECT_FALSE(FileExists(scratch / "Base\\x.txt"));
-  EXPECT_FALSE(RenameFile(scratch / "Skin01", scratch / "a.dds"));
-  EXPECT_FALSE(RenameFile(scratch / "a.dds", scratch / "Skin01"));
-  EXPECT_EQ(ReadTestFile(scratch / "a.dds"), "A");
-}
+TEST(RenameFile, NeverReplacesAnExistingTarget) { ExpectTransfers(Transfer::kRename); }
 
 TEST(RenameFile, MovesFilesAndFolders) {
   ScratchFolder scratch;

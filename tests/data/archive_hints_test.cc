@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     " Jinx,1 ",
                     16,
                     8}),
-    [](const ::testing::TestParamInfo<BetweenCase>& case_info) { return case_info.param.name; });
+    testing::CaseName());
 
 TEST(TextBetween, OptionalArgumentsMayBeOmitted) {
   EXPECT_EQ(TextBetween("Jinx,12 Ahri,0 ", "Jinx,", " "), "12");
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArchiveCase{"LineEndBeforeSpace", " Jinx,12\r\nAhri,3 ", "Jinx", ""},
         ArchiveCase{"NotANumber", " Jinx,..\\x ", "Jinx", ""},
         ArchiveCase{"EmptyNumber", " Jinx, 3 ", "Jinx", ""}),
-    [](const ::testing::TestParamInfo<ArchiveCase>& case_info) { return case_info.param.name; });
+    testing::CaseName());
 
 class ReadHints : public ::testing::Test {
  protected:
@@ -204,9 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                         ""},
         BrokenHintsCase{"TexturesBeforeSkins", "CharacterTextures: Jinx,7 CharacterSkins: Jinx,3 ",
                         "", " Jinx,7 CharacterSkins: Jinx,3 "}),
-    [](const ::testing::TestParamInfo<BrokenHintsCase>& case_info) {
-      return case_info.param.name;
-    });
+    testing::CaseName());
 
 TEST_F(ReadHints, MissingFileLeavesBothPartsEmptyAndRemembersTheFolder) {
   WriteHints("CharacterSkins: Jinx,3 CharacterTextures: Jinx,7 ");

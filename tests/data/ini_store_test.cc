@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Gbk("[Skin_附属]\r\n金=克 丝\r\n"),
                      {{Gbk("Skin_附属"), Gbk("金"), Gbk("克 丝")}},
                      {Gbk("Skin_附属")}}),
-    [](const ::testing::TestParamInfo<LineRuleCase>& case_info) { return case_info.param.name; });
+    testing::CaseName());
 
 TEST(IniStoreLoadText, ConsumesTheCallersTextOnEveryCall) {
   IniStore store;

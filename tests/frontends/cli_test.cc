@@ -92,6 +92,13 @@ class CliTest : public ::testing::Test {
   }
   std::string Pack() const { return install + "Game/skinbase.zip"; }
   std::string Content(const std::string& entry) const { return ZipEntry(Pack(), entry); }
+  // Each pack entry's first line names what of the demo install it came from:
+  // "skinpack demo " + ARCHIVE:ENTRY, or loose:PATH.
+  void ExpectOrigins(const std::vector<std::pair<std::string, std::string>>& origins) const {
+    for (const auto& [entry, origin] : origins) {
+      EXPECT_EQ(Origin(Content(entry)), "skinpack demo " + origin) << entry;
+    }
+  }
 
   testing::ScratchFolder scratch;
   fs::path root;
@@ -139,26 +146,23 @@ TEST_F(CliTest, JinxOwnArchiveRouteWithCompanionParticlesAndSounds) {
 
   // Each file came from the archive the route names, under its skin name.
   const std::string skin01 = "DATA/Characters/Jinx/Skins/Skin01/";
-  EXPECT_EQ(Origin(Content(j + "Base.inibin")),
-            "skinpack demo Characters.zip:" + skin01 + "Skin01.inibin");
-  EXPECT_EQ(Origin(Content(j + "JinxLoadScreen.dds")),
-            "skinpack demo Characters.zip:" + skin01 + "Jinxloadscreen_1.dds");
-  EXPECT_EQ(Origin(Content(j + "Jinx_Skin01.skn")),
-            "skinpack demo Jinx.zip:" + skin01 + "Jinx_Skin01.skn");
-  EXPECT_EQ(Origin(Content(j + "Particles/Jinx_Base_Q_Mis.troybin")),
-            "skinpack demo Jinx.zip:" + skin01 + "Particles/Jinx_Skin01_Q_Mis.troybin");
-  EXPECT_EQ(
-      Origin(Content(j + "Particles/Jinx_base_recall_start_sound.troybin")),
-      "skinpack demo Jinx.zip:" + skin01 + "Particles/Jinx_skin01_recall_start_sound.troybin");
-  EXPECT_EQ(Origin(Content(mine + "JinxMine_Skin01_Trap.skn")),
-            "skinpack demo CharacterSkins2.zip:DATA/Characters/JinxMine/Skins/Skin01/"
-            "JinxMine_Skin01_Trap.skn");
-  EXPECT_EQ(Origin(Content(mine + "JinxMine_Skin01_TX_CM.dds")),
-            "skinpack demo CharacterTextures1.zip:DATA/Characters/JinxMine/Skins/Skin01/"
-            "JinxMine_Skin01_TX_CM.dds");
-  EXPECT_EQ(Origin(Content(std::string(kJinxVo) + "Jinx_Base_VO_audio.wpk")),
-            "skinpack demo loose:Game/DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/Skins/"
-            "Skin01/Jinx_Skin01_VO_audio.wpk");
+  const std::string mine01 = "DATA/Characters/JinxMine/Skins/Skin01/";
+  ExpectOrigins({
+      {j + "Base.inibin", "Characters.zip:" + skin01 + "Skin01.inibin"},
+      {j + "JinxLoadScreen.dds", "Characters.zip:" + skin01 + "Jinxloadscreen_1.dds"},
+      {j + "Jinx_Skin01.skn", "Jinx.zip:" + skin01 + "Jinx_Skin01.skn"},
+      {j + "Particles/Jinx_Base_Q_Mis.troybin",
+       "Jinx.zip:" + skin01 + "Particles/Jinx_Skin01_Q_Mis.troybin"},
+      {j + "Particles/Jinx_base_recall_start_sound.troybin",
+       "Jinx.zip:" + skin01 + "Particles/Jinx_skin01_recall_start_sound.troybin"},
+      {mine + "JinxMine_Skin01_Trap.skn",
+       "CharacterSkins2.zip:" + mine01 + "JinxMine_Skin01_Trap.skn"},
+      {mine + "JinxMine_Skin01_TX_CM.dds",
+       "CharacterTextures1.zip:" + mine01 + "JinxMine_Skin01_TX_CM.dds"},
+      {std::string(kJinxVo) + "Jinx_Base_VO_audio.wpk",
+       "loose:Game/DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/Skins/Skin01/"
+       "Jinx_Skin01_VO_audio.wpk"},
+  });
   const std::string banner = Content("DATA/Skin.txt");
   EXPECT_EQ(banner.size(), 69u);
   EXPECT_EQ(banner.substr(67), ")!");
@@ -185,8 +189,8 @@ TEST_F(CliTest, SecondBuildAddsToThePack) {
   EXPECT_NE(second.output.find("神龙烈焰 金克丝"), std::string::npos);
   const auto entries = FilesOnly(ZipEntries(Pack()));
   // Same names are replaced by skin 2's files; skin 1's other files stay.
-  EXPECT_EQ(Origin(Content(std::string(kJinx) + "Base.inibin")),
-            "skinpack demo Characters.zip:DATA/Characters/Jinx/Skins/Skin02/Skin02.inibin");
+  ExpectOrigins({{std::string(kJinx) + "Base.inibin",
+                  "Characters.zip:DATA/Characters/Jinx/Skins/Skin02/Skin02.inibin"}});
   EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01.skn"));
   EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin02.skn"));
   EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01_Zap.dds"));
@@ -200,11 +204,11 @@ TEST_F(CliTest, ZyraTakesTheHintedNumberedArchives) {
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string z = "DATA/Characters/Zyra/Skins/Base/";
   const auto entries = FilesOnly(ZipEntries(Pack()));
-  EXPECT_EQ(Origin(Content(z + "Zyra_Skin01.skn")),
-            "skinpack demo CharacterSkins3.zip:DATA/Characters/Zyra/Skins/Skin01/Zyra_Skin01.skn");
-  EXPECT_EQ(Origin(Content(z + "Zyra_Skin01_TX_CM.dds")),
-            "skinpack demo CharacterTextures2.zip:DATA/Characters/Zyra/Skins/Skin01/"
-            "Zyra_Skin01_TX_CM.dds");
+  const std::string z01 = "DATA/Characters/Zyra/Skins/Skin01/";
+  ExpectOrigins({
+      {z + "Zyra_Skin01.skn", "CharacterSkins3.zip:" + z01 + "Zyra_Skin01.skn"},
+      {z + "Zyra_Skin01_TX_CM.dds", "CharacterTextures2.zip:" + z01 + "Zyra_Skin01_TX_CM.dds"},
+  });
   EXPECT_TRUE(Has(entries, z + "Particles/Zyra_Base_E_Seed.troybin"));
   EXPECT_TRUE(Has(entries, z + "Base.inibin"));
   EXPECT_TRUE(Has(entries, z + "ZyraLoadScreen.dds"));
@@ -224,16 +228,16 @@ TEST_F(CliTest, AnnieWithCompanionAndAnEventsBankWithoutItsAudioBank) {
   ASSERT_EQ(result.status, 0) << result.output;
   const auto entries = FilesOnly(ZipEntries(Pack()));
   const std::string tibbers = "DATA/Characters/AnnieTibbers/Skins/Base/";
-  EXPECT_EQ(Origin(Content(tibbers + "AnnieTibbers_Skin01.skn")),
-            "skinpack demo CharacterSkins1.zip:DATA/Characters/AnnieTibbers/Skins/Skin01/"
-            "AnnieTibbers_Skin01.skn");
-  EXPECT_EQ(Origin(Content(tibbers + "AnnieTibbers_Skin01_TX_CM.dds")),
-            "skinpack demo CharacterTextures.zip:DATA/Characters/AnnieTibbers/Skins/Skin01/"
-            "AnnieTibbers_Skin01_TX_CM.dds");
+  const std::string tibbers01 = "DATA/Characters/AnnieTibbers/Skins/Skin01/";
+  ExpectOrigins({
+      {tibbers + "AnnieTibbers_Skin01.skn",
+       "CharacterSkins1.zip:" + tibbers01 + "AnnieTibbers_Skin01.skn"},
+      {tibbers + "AnnieTibbers_Skin01_TX_CM.dds",
+       "CharacterTextures.zip:" + tibbers01 + "AnnieTibbers_Skin01_TX_CM.dds"},
+      {"DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn",
+       "CharacterSkins.zip:DATA/Characters/Annie/Skins/Skin01/Annie_Skin01.skn"},
+  });
   EXPECT_TRUE(Has(entries, tibbers + "Base.inibin"));
-  EXPECT_EQ(Origin(Content("DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn")),
-            "skinpack demo CharacterSkins.zip:DATA/Characters/Annie/Skins/Skin01/"
-            "Annie_Skin01.skn");
   // The SFX audio bank is missing: its events bank is not copied either.
   for (const std::string& entry : entries) {
     EXPECT_EQ(entry.find("/SFX/"), std::string::npos) << entry;

@@ -2,6 +2,9 @@
 // scratch folder under the system temp folder that is removed afterwards.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <string_view>
 
 #include "base/text.h"
@@ -38,5 +41,14 @@ bool WriteTestFile(const Text& path, std::string_view content);
 std::string ReadTestFile(const Text& path);
 // Creates every missing folder of `path` (the whole path is a folder).
 bool MakeFolders(const Text& path);
+
+// Names each case of a parameterised test after its own `name`, for
+// INSTANTIATE_TEST_SUITE_P's last argument.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return std::string(info.param.name);
+  }
+};
 
 }  // namespace skinpack::testing

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_api.h"
 #include "support/test_support.h"
+#include "support/transfer_cases.h"
 
 #include <winioctl.h>
 
@@ -71,20 +72,10 @@ TEST(Win32Seam, NameOutsideGbkNeverOpensAnotherFile) {
   EXPECT_EQ(platform::GbkToUtf8(std::string("a\xFF", 2)), "a?");
 }
 
+// The primitives' own cases again, under each code page the suite runs.
 TEST(Win32Seam, RenameNeverReplacesCopyDoes) {
-  ScratchFolder scratch;
-  ASSERT_TRUE(WriteTestFile(scratch / "a", "A"));
-  ASSERT_TRUE(WriteTestFile(scratch / "b", "B"));
-  EXPECT_FALSE(RenameFile(scratch / "a", scratch / "b"));
-  EXPECT_EQ(ReadTestFile(scratch / "a"), "A");
-  EXPECT_EQ(ReadTestFile(scratch / "b"), "B");
-  ASSERT_TRUE(testing::MakeFolders(scratch / "d1"));
-  ASSERT_TRUE(testing::MakeFolders(scratch / "d2"));
-  EXPECT_FALSE(RenameFile(scratch / "d1", scratch / "d2"));
-  EXPECT_TRUE(CopyFileTo(scratch / "a", scratch / "b"));
-  EXPECT_EQ(ReadTestFile(scratch / "b"), "A");
-  EXPECT_TRUE(RenameFile(scratch / "a", scratch / Gbk("新")));
-  EXPECT_EQ(ReadTestFile(scratch / Gbk("新")), "A");
+  testing::ExpectTransfers(testing::Transfer::kRename);
+  testing::ExpectTransfers(testing::Transfer::kCopy);
 }
 
 TEST(Win32Seam, FolderPathIsCreatedLevelByLevel) {
