@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "archiver/library/entry_selection.h"
+#include "archiver/library/wildcard.h"
 
 namespace archiver {
 
