@@ -1,6 +1,7 @@
 #include "archiver/library/zip_directory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace archiver {
 namespace {
@@ -68,6 +69,23 @@ bool RecordAt(std::string_view records, std::size_t at, Record* record) {
   return true;
 }
 
+// Whether every byte is 7-bit and none is a NUL (which libzip reads as a
+// blank), eight at a time: this runs over every name of the directory.
+bool AsciiWithoutNul(std::string_view name) {
+  constexpr std::uint64_t kLow = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    if ((word & kHigh) != 0 || ((word - kLow) & ~word & kHigh) != 0) return false;
+  }
+  for (; at < name.size(); ++at) {
+    if (name[at] == '\0' || static_cast<unsigned char>(name[at]) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Whether libzip takes the record without a question and names its entry by
 // exactly the stored bytes: then only the name tells whether it is wanted.
 bool IsPlain(const Record& record) {
@@ -77,11 +95,7 @@ bool IsPlain(const Record& record) {
   for (std::size_t at : {20, 24, 42}) {
     if (Get32(fixed + at) == 0xFFFFFFFF) return false;  // a size or offset in a zip64 field
   }
-  if (record.name.empty()) return false;
-  for (char c : record.name) {
-    // A NUL is read as a blank; other bytes are GBK only after conversion.
-    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
-  }
+  if (record.name.empty() || !AsciiWithoutNul(record.name)) return false;
   // The extra fields must be well formed and none that libzip interprets:
   // zip64 sizes, a Unicode path, WinZip AES.
   std::string_view extra = record.extra;
