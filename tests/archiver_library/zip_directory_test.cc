@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -172,6 +173,10 @@ std::vector<Entry> GameEntries() {
           {"DATA/Other/Jinx/Skins/Skin01/stray.txt"}};
 }
 
+// The harness finds the library through SKINPACK_BUILD_DIR, which the Windows
+// suite does not set: there only the scan itself is tested.
+bool LibraryReachable() { return std::getenv("SKINPACK_BUILD_DIR") != nullptr; }
+
 class ZipDirectoryTest : public ::testing::Test {
  protected:
   Text Write(const std::string& name, const std::string& bytes) {
@@ -266,14 +271,16 @@ TEST_F(ZipDirectoryTest, ScanDeclinesAllButPlainArchivesAndLibzipStillDecides) {
   int run = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Text archive = Write("case" + std::to_string(run) + ".zip", c.bytes);
+    const std::string label = std::to_string(run++);
+    const Text archive = Write("case" + label + ".zip", c.bytes);
     const auto directory = Scan(archive);
     EXPECT_EQ(directory.has_value(), c.scanned);
     if (directory) {
       EXPECT_EQ(directory->entries, entries);
     }
+    if (!LibraryReachable()) continue;
     const RunResult result =
-        Extract(archive, R"("DATA\Characters\Jinx\Skins\Skin01" -r -y)", "out" + std::to_string(run++));
+        Extract(archive, R"("DATA\Characters\Jinx\Skins\Skin01" -r -y)", "out" + label);
     EXPECT_EQ(result.ok(), c.extracts) << result.report;
     if (c.extracts) {
       EXPECT_NE(result.report.find("Files: 5"), std::string::npos) << result.report;
@@ -310,6 +317,7 @@ TEST_F(ZipDirectoryTest, SelectionIsTheSameAsFromTheWholeArchive) {
       *directory, [&](std::string_view name) { return skin01.MaySelect(name); }, &kept));
   // Five in Jinx's skin folder, JinxMine's file, and the five odd names.
   EXPECT_EQ(kept, 11u);
+  if (!LibraryReachable()) GTEST_SKIP() << "the library is not reachable";
 
   const std::string cases[] = {
       R"("DATA\Characters\Jinx\Skins\Skin01" -r)",
@@ -364,6 +372,7 @@ bool HeldOpen(const Text& path) {
 // and is read afresh once the archive changed, even with its old size and
 // time.
 TEST_F(ZipDirectoryTest, KeptDirectoryServesOtherWildcardsUntilTheArchiveChanges) {
+  if (!LibraryReachable()) GTEST_SKIP() << "the library is not reachable";
   const Text archive = scratch_.path() + "game.zip";
   const std::string original = MakeZip(GameEntries());
   std::string respelt = original;  // the same size, Annie named otherwise
