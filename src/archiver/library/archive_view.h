@@ -24,8 +24,6 @@ class ArchiveFile {
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-  const std::string& path() const { return path_; }
-  const platform::FileStamp& stamp() const { return stamp_; }
   // Until the archive is open, `view` stands for the bytes from `offset` on.
   void ShowView(std::uint64_t offset, std::string view);
   // Closes the file until the next read.
