@@ -1,19 +1,13 @@
 #include "archiver/library/entry_selection.h"
 
-#include <string_view>
-
 #include "archiver/library/gbk_path.h"
-#include "archiver/library/wildcard.h"
 #include "archiver/library/zip_names.h"
 
 namespace archiver {
 
 std::vector<SelectedName> SelectEntries(zip_t* archive, const std::vector<std::string>& names,
                                         bool recursive) {
-  std::vector<PathWildcard> wildcards;
-  for (const std::string& name : names) wildcards.emplace_back(name);
-  if (names.empty()) wildcards.emplace_back("*");
-
+  const EntryWildcards wildcards(names);
   std::vector<SelectedName> selected;
   std::vector<std::string_view> components;
   std::string converted;
@@ -28,20 +22,9 @@ std::vector<SelectedName> SelectEntries(zip_t* archive, const std::vector<std::s
       converted = EntryNameAsGbk(archive, index);
       name = converted;
     }
-    bool wanted = false;
-    bool split = false;
-    for (const PathWildcard& wildcard : wildcards) {
-      if (!wildcard.MaySelect(name)) continue;
-      if (!split) {
-        SplitPathViews(name, components);
-        split = true;
-      }
-      if (wildcard.Selects(components, recursive)) {
-        wanted = true;
-        break;
-      }
+    if (wildcards.Selects(name, recursive, components)) {
+      selected.push_back({index, std::string(name), EndsWithSeparator(name)});
     }
-    if (wanted) selected.push_back({index, std::string(name), EndsWithSeparator(name)});
   }
   return selected;
 }

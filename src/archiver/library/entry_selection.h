@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "archiver/library/wildcard.h"
+
 namespace archiver {
 
 struct SelectedName {

@@ -315,7 +315,7 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
     return kFatalError;
   }
   int open_error = 0;
-  zip_t* const archive = OpenKeptArchive(line.archive, &open_error);
+  zip_t* const archive = OpenKeptArchive(line.archive, EntryWildcards(line.names), &open_error);
   // The directory stays for the next call; the file does not stay open.
   struct FileCloser {
     ~FileCloser() { CloseKeptArchiveFile(); }

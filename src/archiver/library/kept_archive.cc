@@ -1,180 +1,119 @@
 #include "archiver/library/kept_archive.h"
 
-#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "archiver/library/read_ahead.h"
+#include "archiver/library/archive_view.h"
+#include "archiver/library/zip_directory.h"
 #include "platform/platform.h"
 
 namespace archiver {
 namespace {
 
-// libzip's view of the archive file: read through the OS seam, opened on the
-// first read after each close.
-class ArchiveFile {
- public:
-  ArchiveFile(std::string path, const platform::FileStamp& stamp)
-      : path_(std::move(path)), stamp_(stamp) {
-    zip_error_init(&error_);
-  }
-  ~ArchiveFile() { zip_error_fini(&error_); }
-  ArchiveFile(const ArchiveFile&) = delete;
-  ArchiveFile& operator=(const ArchiveFile&) = delete;
-
-  const std::string& path() const { return path_; }
-  const platform::FileStamp& stamp() const { return stamp_; }
-  void CloseFile() {
-    file_.reset();
-    read_ahead_.Reset();
-  }
-
-  static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t length,
-                              zip_source_cmd_t command) {
-    auto* self = static_cast<ArchiveFile*>(userdata);
-    switch (command) {
-      case ZIP_SOURCE_OPEN:
-        self->position_ = 0;
-        return self->EnsureOpen() ? 0 : -1;
-      case ZIP_SOURCE_READ:
-        return self->Read(data, length);
-      case ZIP_SOURCE_CLOSE:
-        return 0;
-      case ZIP_SOURCE_SEEK: {
-        const zip_int64_t offset = zip_source_seek_compute_offset(
-            self->position_, self->stamp_.size, data, length, &self->error_);
-        if (offset < 0) return -1;
-        self->position_ = static_cast<std::uint64_t>(offset);
-        return 0;
-      }
-      case ZIP_SOURCE_TELL:
-        return static_cast<zip_int64_t>(self->position_);
-      case ZIP_SOURCE_STAT: {
-        if (length < sizeof(zip_stat_t)) return self->Fail(ZIP_ER_INVAL);
-        auto* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        stat->valid = ZIP_STAT_SIZE;
-        stat->size = self->stamp_.size;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&self->error_, data, length);
-      case ZIP_SOURCE_FREE:
-        delete self;
-        return 0;
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default:
-        return self->Fail(ZIP_ER_OPNOTSUPP);
-    }
-  }
-
- private:
-  zip_int64_t Fail(int code) {
-    zip_error_set(&error_, code, 0);
-    return -1;
-  }
-
-  // Opens the file again after a close; it must still be the file the
-  // directory was read from.
-  bool EnsureOpen() {
-    if (file_) return true;
-    file_ = platform::OpenForReading(path_, platform::ReadSharing::kDenyNothing);
-    if (!file_) {
-      Fail(ZIP_ER_OPEN);
-      return false;
-    }
-    if (file_->Size() != static_cast<std::int64_t>(stamp_.size)) {
-      file_.reset();
-      Fail(ZIP_ER_CHANGED);
-      return false;
-    }
-    read_ahead_.Reset();
-    return true;
-  }
-
-  zip_int64_t Read(void* data, zip_uint64_t length) {
-    if (!EnsureOpen()) return -1;
-    const std::int64_t got = read_ahead_.Read(*file_, position_, data, length);
-    if (got < 0) return Fail(ZIP_ER_READ);
-    position_ += static_cast<std::uint64_t>(got);
-    return got;
-  }
-
-  std::string path_;
-  platform::FileStamp stamp_;
-  std::unique_ptr<platform::File> file_;
-  std::uint64_t position_ = 0;  // where libzip reads next
-  ReadAhead read_ahead_;
-  zip_error_t error_;
-};
-
+// What is kept of one archive.
 struct Kept {
-  zip_t* archive = nullptr;
-  ArchiveFile* file = nullptr;  // owned by the archive's source
+  std::string path;
+  platform::FileStamp stamp;
+  std::optional<ZipDirectory> directory;  // a plain archive's records
+  zip_t* whole = nullptr;                 // any other archive, as libzip read it
+  ArchiveFile* whole_file = nullptr;      // owned by the source of `whole`
 
-  ~Kept() { Release(); }
-  void Release() {
-    if (archive != nullptr) zip_discard(archive);
-    archive = nullptr;
-    file = nullptr;
+  Kept(std::string path_in, const platform::FileStamp& stamp_in)
+      : path(std::move(path_in)), stamp(stamp_in) {}
+  ~Kept() {
+    if (whole != nullptr) zip_discard(whole);
+  }
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+};
+
+struct State {
+  std::unique_ptr<Kept> kept;
+  zip_t* call = nullptr;  // this call's view of a plain archive
+
+  ~State() { EndCall(); }
+  void EndCall() {
+    if (call != nullptr) zip_discard(call);  // closes its file too
+    call = nullptr;
+    if (kept && kept->whole_file != nullptr) kept->whole_file->CloseFile();
   }
 };
 
-Kept& TheKept() {
-  static Kept kept;
+State& TheState() {
+  static State state;
+  return state;
+}
+
+// What is kept of the archive at `path` in the state `stamp`, read now when
+// it is not kept yet; null with a libzip error code when the file cannot be
+// read.
+std::unique_ptr<Kept> ReadKept(const std::string& path, const platform::FileStamp& stamp,
+                               int* error) {
+  auto file = platform::OpenForReading(path, platform::ReadSharing::kDenyNothing);
+  if (!file) {
+    *error = ZIP_ER_OPEN;
+    return nullptr;
+  }
+  if (file->Size() != static_cast<std::int64_t>(stamp.size)) {
+    *error = ZIP_ER_CHANGED;
+    return nullptr;
+  }
+  auto kept = std::make_unique<Kept>(path, stamp);
+  kept->directory = ReadZipDirectory(*file, stamp.size);
   return kept;
 }
 
 }  // namespace
 
-zip_t* OpenKeptArchive(const std::string& path, int* error) {
-  Kept& kept = TheKept();
+zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards, int* error) {
+  State& state = TheState();
+  state.EndCall();
   platform::FileStamp stamp;
   if (!platform::StampOf(path, &stamp)) {
-    kept.Release();
+    state.kept.reset();
     *error = ZIP_ER_OPEN;
     return nullptr;
   }
-  if (kept.archive != nullptr && kept.file->path() == path && kept.file->stamp() == stamp) {
-    return kept.archive;
+  if (!state.kept || state.kept->path != path || !(state.kept->stamp == stamp)) {
+    state.kept.reset();  // the old one goes first: only one is ever held
+    state.kept = ReadKept(path, stamp, error);
+    if (!state.kept) return nullptr;
   }
-  // The old directory goes first: only one is ever held.
-  kept.Release();
+  Kept& kept = *state.kept;
+  if (kept.whole != nullptr) return kept.whole;
+
+  if (kept.directory) {
+    auto view = DirectoryView(*kept.directory,
+                              [&](std::string_view name) { return wildcards.MaySelect(name); });
+    if (view) {
+      auto* file = new ArchiveFile(path, stamp);
+      file->ShowView(kept.directory->offset, std::move(*view));
+      int view_error = 0;
+      state.call = ArchiveFile::Open(file, &view_error);
+      if (state.call != nullptr) return state.call;
+    }
+  }
+  // Not plain, or libzip refused the view: the whole archive, read and judged
+  // by libzip alone.
   auto* file = new ArchiveFile(path, stamp);
-  zip_error_t source_error;
-  zip_error_init(&source_error);
-  zip_source_t* source = zip_source_function_create(ArchiveFile::Callback, file, &source_error);
-  if (source == nullptr) {
-    delete file;
-    *error = zip_error_code_zip(&source_error);
-    zip_error_fini(&source_error);
+  kept.whole = ArchiveFile::Open(file, error);
+  if (kept.whole == nullptr) {
+    state.kept.reset();
     return nullptr;
   }
-  zip_error_fini(&source_error);
-  zip_error_t open_error;
-  zip_error_init(&open_error);
-  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &open_error);
-  if (archive == nullptr) {
-    *error = zip_error_code_zip(&open_error);
-    zip_error_fini(&open_error);
-    zip_source_free(source);  // frees the file too
-    return nullptr;
-  }
-  zip_error_fini(&open_error);
-  file->CloseFile();  // reopened by the first read of an entry
-  kept.archive = archive;
-  kept.file = file;
-  return archive;
+  kept.whole_file = file;
+  kept.directory.reset();
+  return kept.whole;
 }
 
-void CloseKeptArchiveFile() {
-  Kept& kept = TheKept();
-  if (kept.file != nullptr) kept.file->CloseFile();
-}
+void CloseKeptArchiveFile() { TheState().EndCall(); }
 
-void ReleaseKeptArchive() { TheKept().Release(); }
+void ReleaseKeptArchive() {
+  State& state = TheState();
+  state.EndCall();
+  state.kept.reset();
+}
 
 }  // namespace archiver

@@ -1,31 +1,36 @@
-// The archive the last extraction read, kept for the next one. A build reads
-// the same large archives again and again; libzip reads an archive's whole
-// directory when it opens it, which for tens of thousands of entries is most
-// of a small extraction's time.
+// What the library keeps of the archives extractions read, for the next
+// call. A build reads the same large archives again and again, each time for
+// a few entries among tens of thousands.
 //
-// What is kept between calls is only the directory, in memory: the file
-// itself is closed at the end of every call and opened again (shared with
-// readers, writers and deleters) when the next call reads from it, so the
-// game's updater can always replace it. The directory is used again only
-// while the file's path and stamp (size, modification time, and on POSIX its
-// inode and change time) are unchanged; it is released when a call names
-// another archive, when an `a` command runs, and when the library is unloaded.
+// Of a plain archive (zip_directory.h) the raw central directory is kept, and
+// each call shows libzip only the records its wildcards may select; of any
+// other archive, libzip's own directory, as libzip read it whole. Nothing
+// else stays: the file is closed at the end of every call and opened again
+// (shared with readers, writers and deleters) when the next call reads from
+// it, so the game's updater can always replace it. What is kept is used again
+// only while the file's path and stamp (size, modification time, and on POSIX
+// its inode and change time) are unchanged; it is released when a call names
+// another archive, when an `a` command runs, and when the library is
+// unloaded.
 #pragma once
 
 #include <zip.h>
 
 #include <string>
 
+#include "archiver/library/wildcard.h"
+
 namespace archiver {
 
-// The archive at `path` opened read-only, from the kept directory when it is
-// still good; null with a libzip error code in *error otherwise. The archive
-// stays owned here: it lives until the next OpenKeptArchive or
-// ReleaseKeptArchive.
-zip_t* OpenKeptArchive(const std::string& path, int* error);
-// Closes the kept archive's file, keeping its directory (end of a call).
+// The archive at `path` opened read-only for one call, holding at least the
+// entries the wildcards may select; null with a libzip error code in *error
+// when it cannot be opened. It stays owned here and lives until
+// CloseKeptArchiveFile.
+zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards, int* error);
+// The end of a call: closes the archive's file and drops what only this call
+// needed, keeping the directory.
 void CloseKeptArchiveFile();
-// Forgets the kept archive altogether.
+// Forgets everything kept.
 void ReleaseKeptArchive();
 
 }  // namespace archiver

@@ -74,4 +74,30 @@ bool PathWildcard::Selects(const std::vector<std::string>& entry, bool recursive
   return SelectsComponents(entry, recursive);
 }
 
+EntryWildcards::EntryWildcards(const std::vector<std::string>& names) {
+  for (const std::string& name : names) wildcards_.emplace_back(name);
+  if (names.empty()) wildcards_.emplace_back("*");
+}
+
+bool EntryWildcards::MaySelect(std::string_view gbk_name) const {
+  for (const PathWildcard& wildcard : wildcards_) {
+    if (wildcard.MaySelect(gbk_name)) return true;
+  }
+  return false;
+}
+
+bool EntryWildcards::Selects(std::string_view gbk_name, bool recursive,
+                             std::vector<std::string_view>& components) const {
+  bool split = false;
+  for (const PathWildcard& wildcard : wildcards_) {
+    if (!wildcard.MaySelect(gbk_name)) continue;
+    if (!split) {
+      SplitPathViews(gbk_name, components);
+      split = true;
+    }
+    if (wildcard.Selects(components, recursive)) return true;
+  }
+  return false;
+}
+
 }  // namespace archiver

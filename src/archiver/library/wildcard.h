@@ -39,4 +39,21 @@ class PathWildcard {
   std::vector<std::string> literals_;
 };
 
+// The wildcards of one command; none means every entry.
+class EntryWildcards {
+ public:
+  explicit EntryWildcards(const std::vector<std::string>& names);
+
+  // False only when no wildcard can select an entry of this name: the quick
+  // test of PathWildcard::MaySelect, which spares the rest for most names.
+  bool MaySelect(std::string_view gbk_name) const;
+  // Whether a wildcard selects the entry of this name; `components` is
+  // scratch space the caller reuses.
+  bool Selects(std::string_view gbk_name, bool recursive,
+               std::vector<std::string_view>& components) const;
+
+ private:
+  std::vector<PathWildcard> wildcards_;
+};
+
 }  // namespace archiver
