@@ -163,7 +163,7 @@ class SharedSource {
     if (deflated_) {
       const DeflatePipeline::Result& result = context_.result;
       const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length),
-                                                   result.deflated_size - context_.offset);
+                                                  result.deflated_size - context_.offset);
       std::copy_n(result.deflated + context_.offset, n, data);
       context_.offset += n;
       return static_cast<zip_int64_t>(n);
@@ -229,9 +229,7 @@ class JobInputs : public DeflatePipeline::Inputs {
   JobInputs(const SourceScan& scan, const std::vector<std::uint32_t>& items)
       : scan_(scan), items_(items) {}
   std::size_t Count() const override { return items_.size(); }
-  std::string Path(std::size_t job) const override {
-    return scan_.Path(scan_.items[items_[job]]);
-  }
+  std::string Path(std::size_t job) const override { return scan_.Path(scan_.items[items_[job]]); }
   std::uint64_t Size(std::size_t job) const override { return scan_.items[items_[job]].size; }
 
  private:
@@ -251,7 +249,6 @@ bool HasZipExtension(const std::string& path) {
   const std::string name = FoldCase(components.back());
   return name.size() > 4 && name.ends_with(".zip");
 }
-
 
 class Adder {
  public:
@@ -394,8 +391,8 @@ class Adder {
 
       const bool deflate_here = DeflatedByWorkers(item);
       zip_int64_t index;
-      if (!(deflate_here ? deflated_source_ : file_source_).AddTo(archive_.get(), i, stored,
-                                                                  &index)) {
+      if (!(deflate_here ? deflated_source_ : file_source_)
+               .AddTo(archive_.get(), i, stored, &index)) {
         return AddFailed(entry_name);
       }
       const auto entry = static_cast<zip_uint64_t>(index);
