@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -325,6 +326,45 @@ TEST_F(CompressTest, LargeFilesAreStreamed) {
   const Text out = scratch_.path() + "out\\";
   EXPECT_TRUE(RunLibrary("x \"" + archive + "\" -o\"" + out + "\" -y").ok());
   EXPECT_EQ(ReadTree(out), ReadTree(folder));
+}
+
+// Every file is read through one of two data sources shared by all entries,
+// the n-th open being the n-th file: files the workers deflate (more of them
+// than the workers run ahead), empty and large ones libzip reads itself, in
+// turn, must each keep their own bytes, with and without encryption.
+TEST_F(CompressTest, ManyFilesOfEveryKindKeepTheirOwnData) {
+  const Text folder = scratch_.path() + "many\\";
+  for (int sub = 0; sub < 2; ++sub) {
+    const Text sub_folder = folder + "f" + std::to_string(sub) + "\\";
+    ASSERT_TRUE(MakeFolders(sub_folder));
+    for (int i = 0; i < 700; ++i) {
+      const unsigned seed = static_cast<unsigned>(sub * 1000 + i);
+      std::string data = Data(100 + i % 300, seed);
+      if (i % 97 == 5) data.clear();
+      if (i == 350) data = Data(4'300'000, seed);
+      char name[16];
+      std::snprintf(name, sizeof name, "%04d.bin", i);
+      ASSERT_TRUE(WriteTestFile(sub_folder + name, data));
+    }
+  }
+  int run = 0;
+  for (const std::string switches : {"-mx1 -mmt", "-mx0", "-mx5 -mmt=1 -pSecret"}) {
+    SCOPED_TRACE(switches);
+    const Text archive = scratch_.path() + "many" + std::to_string(run) + ".zip";
+    const Text out = scratch_.path() + "out" + std::to_string(run++) + "\\";
+    ASSERT_TRUE(Add(archive, "\"" + folder + "\"", switches).ok());
+    // Info-ZIP reads no AES; 7-Zip tests the encrypted archive.
+    const bool encrypted = switches.ends_with("Secret");
+    std::string output;
+    if (!encrypted) ExpectToolsAccept(archive);
+    if (encrypted && HaveTool("7zz")) {
+      EXPECT_EQ(Shell("7zz t -pSecret " + Quoted(archive), &output), 0) << output;
+    }
+    EXPECT_TRUE(
+        RunLibrary("x \"" + archive + "\" -o\"" + out + "\" -y" + (encrypted ? " -pSecret" : ""))
+            .ok());
+    EXPECT_EQ(ReadTree(out), ReadTree(folder));
+  }
 }
 
 // What a progress callback saw.

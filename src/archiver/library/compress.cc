@@ -40,27 +40,65 @@ constexpr int kLibdeflateLevels[10] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 12};
 constexpr zip_uint32_t kFileAttributes = 0100644u << 16;
 constexpr zip_uint32_t kFolderAttributes = (040755u << 16) | 0x10;
 
-// State shared by the data sources of one run; every libzip call, and so
-// every source callback, runs on the caller's thread.
+// State shared by the data sources of one run. Every libzip call, and so
+// every source callback, runs on the caller's thread, and libzip reads one
+// entry's data at a time: what an open source needs is kept here, once.
 struct AddContext {
+  const SourceScan* scan = nullptr;
   DeflatePipeline* pipeline = nullptr;
   Progress* progress = nullptr;
   std::string first_error;  // the first failure a source met, for the report
+  zip_error_t error;        // the last failure, for libzip
 
-  void Fail(const std::string& message) {
-    if (first_error.empty()) first_error = message;
-  }
+  // The entry being read: deflated bytes from the workers, or its file.
+  DeflatePipeline::Result result;
+  std::size_t offset = 0;
+  std::unique_ptr<platform::File> file;
+
+  AddContext() { zip_error_init(&error); }
+  ~AddContext() { zip_error_fini(&error); }
+  AddContext(const AddContext&) = delete;
+  AddContext& operator=(const AddContext&) = delete;
 };
 
-// The common part of both sources: the commands every source answers.
-class DataSource {
+// The data of the new entries, as libzip asks for it. libzip keeps a data
+// source for every entry until the archive is written, about a hundred bytes
+// each, so the entries share two: one for the files the workers deflate and
+// one for the files libzip stores or deflates itself. libzip writes the
+// entries in the order they were added and opens each entry's source once,
+// so the n-th open of a shared source reads its n-th file.
+class SharedSource {
  public:
-  explicit DataSource(AddContext& context) : context_(context) { zip_error_init(&error_); }
-  virtual ~DataSource() { zip_error_fini(&error_); }
+  // `deflated`: the n-th file is the workers' job n; otherwise it is
+  // items[n], read here as it is.
+  SharedSource(AddContext& context, bool deflated) : context_(context), deflated_(deflated) {}
+  SharedSource(const SharedSource&) = delete;
+  SharedSource& operator=(const SharedSource&) = delete;
 
+  // One more entry of this source; false when libzip cannot take it.
+  bool AddTo(zip_t* archive, zip_uint64_t item, const StoredName& name, zip_int64_t* index) {
+    if (!source_) {
+      source_ = zip_source_function(archive, Callback, this);
+      if (!source_) return false;
+    }
+    zip_source_keep(source_);
+    *index = zip_file_add(archive, name.bytes.c_str(), source_, name.flags);
+    if (*index < 0) {
+      zip_source_free(source_);
+      return false;
+    }
+    if (!deflated_) items_.push_back(static_cast<std::uint32_t>(item));
+    return true;
+  }
+
+  ~SharedSource() {
+    if (source_) zip_source_free(source_);
+  }
+
+ private:
   static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t length,
                               zip_source_cmd_t command) {
-    auto* source = static_cast<DataSource*>(userdata);
+    auto* source = static_cast<SharedSource*>(userdata);
     switch (command) {
       case ZIP_SOURCE_OPEN:
         return source->Open() ? 0 : -1;
@@ -74,14 +112,13 @@ class DataSource {
         if (length < sizeof(zip_stat_t)) return source->SetError(ZIP_ER_INVAL, "");
         auto* stat = static_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
-        if (!source->Stat(*stat)) return -1;
+        source->Stat(*stat);
         return sizeof(zip_stat_t);
       }
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&source->error_, data, length);
+        return zip_error_to_data(&source->context_.error, data, length);
       case ZIP_SOURCE_FREE:
-        delete source;
-        return 0;
+        return 0;  // the Adder owns it
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
@@ -91,101 +128,113 @@ class DataSource {
     }
   }
 
- protected:
-  virtual bool Open() = 0;
-  virtual zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) = 0;
-  virtual void Close() = 0;
-  virtual bool Stat(zip_stat_t& stat) = 0;
+  std::string Path(std::size_t n) const {
+    return context_.scan->Path(context_.scan->items[items_[n]]);
+  }
+
+  bool Open() {
+    const std::size_t n = opened_++;
+    if (deflated_) {
+      if (n >= context_.pipeline->Count()) {
+        SetError(ZIP_ER_INTERNAL, "");
+        return false;
+      }
+      context_.result = context_.pipeline->Wait(n);
+      if (!context_.result.ok) {
+        SetError(ZIP_ER_READ, context_.result.error);
+        return false;
+      }
+      context_.offset = 0;
+      return true;
+    }
+    if (n >= items_.size()) {
+      SetError(ZIP_ER_INTERNAL, "");
+      return false;
+    }
+    context_.file = platform::OpenForReading(Path(n), platform::ReadSharing::kDenyWriters);
+    if (!context_.file) {
+      SetError(ZIP_ER_OPEN, "Cannot open file: " + Path(n));
+      return false;
+    }
+    return true;
+  }
+
+  zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) {
+    if (deflated_) {
+      const DeflatePipeline::Result& result = context_.result;
+      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length),
+                                                  result.deflated_size - context_.offset);
+      std::copy_n(result.deflated + context_.offset, n, data);
+      context_.offset += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    const std::int64_t n = context_.file->Read(data, static_cast<std::size_t>(length));
+    if (n < 0) return SetError(ZIP_ER_READ, "Cannot read file: " + Path(opened_ - 1));
+    return n;
+  }
+
+  void Close() {
+    if (deflated_) {
+      context_.pipeline->Release(opened_ - 1);
+      context_.result.deflated = nullptr;
+    } else {
+      context_.file.reset();
+    }
+  }
+
+  // libzip asks before an entry is opened (for the header it writes first
+  // and rewrites afterwards) and again after it is closed (for the sizes
+  // and CRC that go into the directory). A deflated file answers with the
+  // file last opened: exact after the read, and before it only sizes that
+  // are all under 4 GB, as the rewritten header's are. A file libzip reads
+  // itself answers with the next file's size, which its CRC layer replaces
+  // with what it read.
+  void Stat(zip_stat_t& stat) const {
+    if (deflated_) {
+      stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                   ZIP_STAT_ENCRYPTION_METHOD;
+      stat.comp_method = ZIP_CM_DEFLATE;
+      stat.encryption_method = ZIP_EM_NONE;
+      if (opened_ > 0) {
+        const DeflatePipeline::Result& result = context_.result;
+        stat.size = result.size;
+        stat.comp_size = result.deflated_size;  // kept after the bytes are freed
+        stat.crc = result.crc;
+      }
+      return;
+    }
+    const bool open = context_.file != nullptr;
+    const std::size_t n = open ? opened_ - 1 : opened_;
+    stat.valid = ZIP_STAT_SIZE;
+    stat.size = n < items_.size() ? context_.scan->items[items_[n]].size : 0;
+  }
 
   // Records the failure for libzip and the report; returns -1 for libzip.
   zip_int64_t SetError(int code, const std::string& message) {
-    zip_error_set(&error_, code, 0);
-    if (!message.empty()) context_.Fail(message);
+    zip_error_set(&context_.error, code, 0);
+    if (!message.empty() && context_.first_error.empty()) context_.first_error = message;
     return -1;
   }
 
   AddContext& context_;
-
- private:
-  zip_error_t error_;
+  bool deflated_;
+  zip_source_t* source_ = nullptr;
+  std::vector<std::uint32_t> items_;  // files read here, in entry order
+  std::size_t opened_ = 0;
 };
 
-// A file the workers deflate: libzip receives the deflated bytes.
-class DeflatedSource : public DataSource {
+// The workers' files: the items DeflatedByWorkers picks, in order.
+class JobInputs : public DeflatePipeline::Inputs {
  public:
-  DeflatedSource(AddContext& context, std::size_t job) : DataSource(context), job_(job) {}
-
- protected:
-  bool Open() override {
-    result_ = &context_.pipeline->Wait(job_);
-    if (!result_->ok) {
-      SetError(ZIP_ER_READ, result_->error);
-      return false;
-    }
-    offset_ = 0;
-    return true;
-  }
-  zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) override {
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(length), result_->deflated_size - offset_);
-    std::copy_n(result_->deflated.get() + offset_, n, data);
-    offset_ += n;
-    return static_cast<zip_int64_t>(n);
-  }
-  void Close() override { context_.pipeline->Release(job_); }
-  bool Stat(zip_stat_t& stat) override {
-    const DeflatePipeline::Result& result = context_.pipeline->Wait(job_);
-    if (!result.ok) {
-      SetError(ZIP_ER_READ, result.error);
-      return false;
-    }
-    stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
-                 ZIP_STAT_ENCRYPTION_METHOD;
-    stat.size = result.size;
-    stat.comp_size = result.deflated_size;  // kept after the bytes are freed
-    stat.comp_method = ZIP_CM_DEFLATE;
-    stat.crc = result.crc;
-    stat.encryption_method = ZIP_EM_NONE;
-    return true;
-  }
+  JobInputs(const SourceScan& scan, const std::vector<std::uint32_t>& items)
+      : scan_(scan), items_(items) {}
+  std::size_t Count() const override { return items_.size(); }
+  std::string Path(std::size_t job) const override { return scan_.Path(scan_.items[items_[job]]); }
+  std::uint64_t Size(std::size_t job) const override { return scan_.items[items_[job]].size; }
 
  private:
-  std::size_t job_;
-  const DeflatePipeline::Result* result_ = nullptr;
-  std::size_t offset_ = 0;
-};
-
-// A file libzip stores or deflates itself, read here piece by piece.
-class FileSource : public DataSource {
- public:
-  FileSource(AddContext& context, std::string path, std::uint64_t size)
-      : DataSource(context), path_(std::move(path)), size_(size) {}
-
- protected:
-  bool Open() override {
-    file_ = platform::OpenForReading(path_, platform::ReadSharing::kDenyWriters);
-    if (!file_) {
-      SetError(ZIP_ER_OPEN, "Cannot open file: " + path_);
-      return false;
-    }
-    return true;
-  }
-  zip_int64_t Read(std::uint8_t* data, zip_uint64_t length) override {
-    const std::int64_t n = file_->Read(data, static_cast<std::size_t>(length));
-    if (n < 0) return SetError(ZIP_ER_READ, "Cannot read file: " + path_);
-    return n;
-  }
-  void Close() override { file_.reset(); }
-  bool Stat(zip_stat_t& stat) override {
-    stat.valid = ZIP_STAT_SIZE;
-    stat.size = size_;
-    return true;
-  }
-
- private:
-  std::string path_;
-  std::uint64_t size_;
-  std::unique_ptr<platform::File> file_;
+  const SourceScan& scan_;
+  const std::vector<std::uint32_t>& items_;
 };
 
 // The key under which two entry names are the same entry, as on Windows:
@@ -200,7 +249,6 @@ bool HasZipExtension(const std::string& path) {
   const std::string name = FoldCase(components.back());
   return name.size() > 4 && name.ends_with(".zip");
 }
-
 
 class Adder {
  public:
@@ -226,15 +274,15 @@ class Adder {
       return kFatalError;
     }
 
-    SourceScan scan = ScanSources(line_.names, line_.recursive);
-    if (!scan.error.empty()) {
-      report_.Error(scan.error);
+    scan_ = ScanSources(line_.names, line_.recursive);
+    if (!scan_.error.empty()) {
+      report_.Error(scan_.error);
       return kFatalError;
     }
     // The workers start on the files now, while libzip opens the archive
     // (reading the directory of a large one takes a while) and the entries
     // are registered.
-    StartWorkers(scan.items);
+    StartWorkers();
 
     // The archive is read and written through a source of our own, which
     // names the partial new archive so that it is never taken for a user's
@@ -253,7 +301,7 @@ class Adder {
     zip_error_fini(&error);
 
     IndexExistingEntries();
-    if (!AddItems(scan.items)) return kFatalError;
+    if (!AddItems()) return kFatalError;
     return Write();
   }
 
@@ -277,9 +325,9 @@ class Adder {
 
   static std::uint64_t KeyHash(const std::string& key) { return std::hash<std::string>()(key); }
 
-  std::optional<zip_uint64_t> FindExisting(const SourceItem& item) {
+  std::optional<zip_uint64_t> FindExisting(const std::string& entry_name) {
     if (existing_.empty()) return std::nullopt;
-    const std::string key = NameKey(item.entry_name);
+    const std::string key = NameKey(entry_name);
     const std::uint64_t hash = KeyHash(key);
     auto it = std::lower_bound(existing_.begin(), existing_.end(),
                                std::pair<std::uint64_t, zip_uint64_t>{hash, 0});
@@ -297,14 +345,15 @@ class Adder {
     return !item.is_directory && !Stores() && item.size > 0 && item.size <= kWholeFileLimit;
   }
 
-  void StartWorkers(const std::vector<SourceItem>& items) {
-    std::vector<DeflatePipeline::Input> jobs;
-    for (const SourceItem& item : items) {
-      if (DeflatedByWorkers(item)) jobs.push_back({item.path, item.size});
+  void StartWorkers() {
+    context_.scan = &scan_;
+    for (std::size_t i = 0; i < scan_.items.size(); ++i) {
+      if (DeflatedByWorkers(scan_.items[i])) job_items_.push_back(static_cast<std::uint32_t>(i));
     }
-    if (jobs.empty()) return;
+    job_items_.shrink_to_fit();
+    if (job_items_.empty()) return;
     const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
-    pipeline_ = std::make_unique<DeflatePipeline>(std::move(jobs), kLibdeflateLevels[line_.level],
+    pipeline_ = std::make_unique<DeflatePipeline>(job_inputs_, kLibdeflateLevels[line_.level],
                                                   threads, kPipelineBudget,
                                                   /*skip_poor_data=*/line_.level == 1);
     context_.pipeline = pipeline_.get();
@@ -312,19 +361,20 @@ class Adder {
 
   // Registers every item with libzip; nothing is written yet. The workers'
   // jobs are the items DeflatedByWorkers picks, in the same order.
-  bool AddItems(const std::vector<SourceItem>& items) {
+  bool AddItems() {
     const bool store = Stores();
-    std::size_t next_job = 0;
-    for (const SourceItem& item : items) {
-      const StoredName stored = NameForStoring(item.entry_name);
-      const std::optional<zip_uint64_t> existing = FindExisting(item);
+    for (std::size_t i = 0; i < scan_.items.size(); ++i) {
+      const SourceItem& item = scan_.items[i];
+      const std::string entry_name = scan_.EntryName(item);
+      const StoredName stored = NameForStoring(entry_name);
+      const std::optional<zip_uint64_t> existing = FindExisting(entry_name);
       if (item.is_directory) {
         if (existing) continue;  // the folder entry is there already
         const zip_int64_t folder = zip_dir_add(archive_.get(), stored.bytes.c_str(), stored.flags);
         if (folder < 0 ||
             zip_file_set_external_attributes(archive_.get(), static_cast<zip_uint64_t>(folder), 0,
                                              ZIP_OPSYS_UNIX, kFolderAttributes) != 0) {
-          return AddFailed(item);
+          return AddFailed(entry_name);
         }
         ++folders_;
         continue;
@@ -336,26 +386,14 @@ class Adder {
             (stat.valid & ZIP_STAT_COMP_SIZE)) {
           total_ -= std::min(total_, stat.comp_size);
         }
-        if (zip_delete(archive_.get(), *existing) != 0) return AddFailed(item);
+        if (zip_delete(archive_.get(), *existing) != 0) return AddFailed(entry_name);
       }
 
       const bool deflate_here = DeflatedByWorkers(item);
-      DataSource* source;
-      if (deflate_here) {
-        source = new DeflatedSource(context_, next_job++);
-      } else {
-        source = new FileSource(context_, item.path, item.size);
-      }
-      zip_source_t* zip_source = zip_source_function(archive_.get(), DataSource::Callback, source);
-      if (zip_source == nullptr) {
-        delete source;
-        return AddFailed(item);
-      }
-      const zip_int64_t index =
-          zip_file_add(archive_.get(), stored.bytes.c_str(), zip_source, stored.flags);
-      if (index < 0) {
-        zip_source_free(zip_source);
-        return AddFailed(item);
+      zip_int64_t index;
+      if (!(deflate_here ? deflated_source_ : file_source_)
+               .AddTo(archive_.get(), i, stored, &index)) {
+        return AddFailed(entry_name);
       }
       const auto entry = static_cast<zip_uint64_t>(index);
       // Deflated data keeps libzip's default method, which takes the source's
@@ -369,18 +407,18 @@ class Adder {
                                            kFileAttributes) != 0 ||
           (line_.password && zip_file_set_encryption(archive_.get(), entry, ZIP_EM_AES_256,
                                                      line_.password->c_str()) != 0)) {
-        return AddFailed(item);
+        return AddFailed(entry_name);
       }
       total_ += item.size;
       size_ += item.size;
       ++files_;
-      report_.Item("Compressing  " + item.entry_name);
+      report_.Item("Compressing  " + entry_name);
     }
     return true;
   }
 
-  bool AddFailed(const SourceItem& item) {
-    report_.Error("Cannot add " + item.entry_name + ": " + ArchiveError(archive_.get()));
+  bool AddFailed(const std::string& entry_name) {
+    report_.Error("Cannot add " + entry_name + ": " + ArchiveError(archive_.get()));
     return false;
   }
 
@@ -426,8 +464,14 @@ class Adder {
   Progress& progress_;
   Report& report_;
   AddContext context_;
-  // Declared before the archive, so the workers outlive every source.
+  SourceScan scan_;
+  std::vector<std::uint32_t> job_items_;  // the item of each of the workers' jobs
+  JobInputs job_inputs_{scan_, job_items_};
+  // Declared before the archive, so the workers and the sources outlive
+  // libzip's use of them.
   std::unique_ptr<DeflatePipeline> pipeline_;
+  SharedSource deflated_source_{context_, true};
+  SharedSource file_source_{context_, false};
   ZipArchive archive_;
   std::vector<std::pair<std::uint64_t, zip_uint64_t>> existing_;
   std::uint64_t total_ = 0;

@@ -28,6 +28,14 @@ std::uint64_t WorkingSize(std::uint64_t size) { return size * 2 + (64u << 10); }
 constexpr std::size_t kSampleFrom = 128u << 10;
 constexpr std::size_t kSampleSize = 32u << 10;
 
+// Jobs keep their sizes in 32 bits.
+bool FitsJob(std::uint64_t size) { return (size >> 32) == 0; }
+
+// How many jobs the workers may run ahead of the writer. Enough to keep both
+// busy through the slowest file; few enough that the results of many small
+// files never pile up.
+constexpr std::size_t kWindow = 512;
+
 }  // namespace
 
 struct DeflatePipeline::Compressors {
@@ -36,13 +44,13 @@ struct DeflatePipeline::Compressors {
   std::unique_ptr<std::uint8_t[]> sample_output;
 };
 
-DeflatePipeline::DeflatePipeline(std::vector<Input> inputs, int level, int threads,
+DeflatePipeline::DeflatePipeline(const Inputs& inputs, int level, int threads,
                                  std::uint64_t memory_budget, bool skip_poor_data)
-    : level_(level), budget_(memory_budget), skip_poor_data_(skip_poor_data) {
-  jobs_.resize(inputs.size());
-  for (std::size_t i = 0; i < inputs.size(); ++i) jobs_[i].input = std::move(inputs[i]);
-  cancelled_.error = "Operation cancelled";
-  not_started_.error = "Cannot start a compression thread";
+    : inputs_(inputs),
+      jobs_(inputs.Count()),
+      level_(level),
+      budget_(memory_budget),
+      skip_poor_data_(skip_poor_data) {
   const std::size_t workers = std::min<std::size_t>(std::max(threads, 1), jobs_.size());
   for (std::size_t i = 0; i < workers; ++i) {
     // No thread to be had: fewer workers do, and none at all makes every job
@@ -66,23 +74,47 @@ void DeflatePipeline::Stop() {
   changed_.notify_all();
 }
 
-const DeflatePipeline::Result& DeflatePipeline::Wait(std::size_t job) {
+DeflatePipeline::Result DeflatePipeline::ResultOf(std::size_t index) const {
+  const Job& job = jobs_[index];
+  Result result;
+  result.ok = job.ok;
+  if (!job.ok) {
+    const auto error = errors_.find(index);
+    if (error != errors_.end()) result.error = error->second;
+  }
+  result.deflated = job.deflated.get();
+  result.deflated_size = job.deflated_size;
+  result.crc = job.crc;
+  result.size = job.size;
+  return result;
+}
+
+DeflatePipeline::Result DeflatePipeline::Wait(std::size_t job) {
   std::unique_lock lock(mutex_);
-  if (workers_.empty()) return not_started_;
+  Result failed;
+  if (workers_.empty()) {
+    failed.error = "Cannot start a compression thread";
+    return failed;
+  }
   awaited_ = job;
+  front_ = std::max(front_, job);
   changed_.notify_all();
   changed_.wait(lock, [&] { return jobs_[job].state == State::kDone || stopping_; });
   awaited_ = static_cast<std::size_t>(-1);
-  return jobs_[job].state == State::kDone ? jobs_[job].result : cancelled_;
+  // A job that will not be done: its worker may still be writing it.
+  if (jobs_[job].state != State::kDone) {
+    failed.error = "Operation cancelled";
+    return failed;
+  }
+  return ResultOf(job);
 }
 
-void DeflatePipeline::Release(std::size_t job) {
+void DeflatePipeline::Release(std::size_t index) {
   std::lock_guard lock(mutex_);
-  Job& done = jobs_[job];
-  if (done.state != State::kDone) return;
-  in_flight_ -= done.held;
-  done.held = 0;
-  done.result.deflated.reset();
+  Job& job = jobs_[index];
+  if (job.state != State::kDone || !job.deflated) return;
+  in_flight_ -= job.deflated_size;
+  job.deflated.reset();
   changed_.notify_all();
 }
 
@@ -100,52 +132,60 @@ void DeflatePipeline::Work() {
 void DeflatePipeline::TakeJobs(Compressors& compressors) {
   for (;;) {
     std::size_t index;
+    std::uint64_t working;
     {
       std::unique_lock lock(mutex_);
       // Jobs are taken in order, each holding its file and the room for its
-      // result while it is deflated. One is always allowed when nothing is
-      // held, which is the case whenever the writer waits for a job not yet
-      // taken, so the writer never waits forever.
+      // result while it is deflated, and no further than a window after the
+      // writer. The job the writer waits for is always allowed, so the writer
+      // never waits forever; one is also allowed when nothing is held.
       changed_.wait(lock, [&] {
-        return stopping_ || next_ >= jobs_.size() || in_flight_ == 0 || next_ == awaited_ ||
-               in_flight_ + WorkingSize(jobs_[next_].input.size) <= budget_;
+        if (stopping_ || next_ >= jobs_.size() || next_ == awaited_) return true;
+        if (next_ >= front_ + kWindow) return false;
+        return in_flight_ == 0 || in_flight_ + WorkingSize(inputs_.Size(next_)) <= budget_;
       });
       if (stopping_ || next_ >= jobs_.size()) return;
       index = next_++;
       jobs_[index].state = State::kWorking;
-      jobs_[index].held = WorkingSize(jobs_[index].input.size);
-      in_flight_ += jobs_[index].held;
+      working = WorkingSize(inputs_.Size(index));
+      in_flight_ += working;
     }
     Job& job = jobs_[index];
+    std::string error;
     // A failure here is the job's, never the program's: memory that cannot
     // be had ends this file with a reason.
     try {
-      Deflate(job, compressors);
+      Deflate(index, compressors, error);
     } catch (const std::bad_alloc&) {
-      job.result.ok = false;
-      job.result.deflated.reset();
-      job.result.deflated_size = 0;
-      job.result.error = "Not enough memory to compress " + job.input.path;
+      job.ok = false;
+      job.deflated.reset();
+      job.deflated_size = 0;
+      error = "Not enough memory to compress " + inputs_.Path(index);
     }
     std::lock_guard lock(mutex_);
-    in_flight_ -= job.held;
-    job.held = job.result.deflated_size;
-    in_flight_ += job.held;
+    if (!job.ok) {
+      job.deflated.reset();
+      job.deflated_size = 0;
+      errors_.emplace(index, std::move(error));
+    }
+    in_flight_ -= working;
+    in_flight_ += job.deflated_size;
     job.state = State::kDone;
     changed_.notify_all();
   }
 }
 
-void DeflatePipeline::Deflate(Job& job, Compressors& compressors) {
-  Result& result = job.result;
+void DeflatePipeline::Deflate(std::size_t index, Compressors& compressors, std::string& error) {
+  Job& job = jobs_[index];
+  const std::string path = inputs_.Path(index);
   libdeflate_compressor* compressor = compressors.chosen.get();
   if (compressor == nullptr) {
-    result.error = "Not enough memory to compress " + job.input.path;
+    error = "Not enough memory to compress " + path;
     return;
   }
-  auto file = platform::OpenForReading(job.input.path, platform::ReadSharing::kDenyWriters);
+  auto file = platform::OpenForReading(path, platform::ReadSharing::kDenyWriters);
   if (!file) {
-    result.error = "Cannot open file: " + job.input.path;
+    error = "Cannot open file: " + path;
     return;
   }
   // The file is read whole; it may have grown since it was listed.
@@ -161,15 +201,19 @@ void DeflatePipeline::Deflate(Job& job, Compressors& compressors) {
     }
     const std::int64_t n = file->Read(data.get() + filled, capacity - filled);
     if (n < 0) {
-      result.error = "Cannot read file: " + job.input.path;
+      error = "Cannot read file: " + path;
       return;
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
+    if (!FitsJob(filled)) {
+      error = "File too large to compress: " + path;
+      return;
+    }
   }
   file.reset();
-  result.size = filled;
-  result.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, data.get(), filled));
+  job.size = static_cast<std::uint32_t>(filled);
+  job.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, data.get(), filled));
   if (skip_poor_data_ && filled >= kSampleFrom) {
     if (!compressors.sample_output) {
       compressors.sample_output = std::make_unique_for_overwrite<std::uint8_t[]>(kSampleSize);
@@ -188,8 +232,8 @@ void DeflatePipeline::Deflate(Job& job, Compressors& compressors) {
   auto deflated = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
   const std::size_t length =
       libdeflate_deflate_compress(compressor, data.get(), filled, deflated.get(), bound);
-  if (length == 0) {
-    result.error = "Cannot compress file: " + job.input.path;
+  if (length == 0 || !FitsJob(length)) {
+    error = "Cannot compress file: " + path;
     return;
   }
   data.reset();
@@ -199,9 +243,9 @@ void DeflatePipeline::Deflate(Job& job, Compressors& compressors) {
     std::copy_n(deflated.get(), length, exact.get());
     deflated = std::move(exact);
   }
-  result.deflated = std::move(deflated);
-  result.deflated_size = length;
-  result.ok = true;
+  job.deflated = std::move(deflated);
+  job.deflated_size = static_cast<std::uint32_t>(length);
+  job.ok = true;
 }
 
 }  // namespace archiver

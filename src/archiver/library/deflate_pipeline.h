@@ -5,7 +5,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,30 +23,39 @@ class DeflatePipeline {
   struct Result {
     bool ok = false;
     std::string error;
-    // The raw deflate stream. Plain arrays: a vector would first fill every
-    // byte with zeros, which costs as much as reading the file.
-    std::unique_ptr<std::uint8_t[]> deflated;
+    // The raw deflate stream, valid until Release.
+    const std::uint8_t* deflated = nullptr;
     std::size_t deflated_size = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;  // bytes read from the file
   };
 
-  struct Input {
-    std::string path;
-    std::uint64_t size;  // as listed; counted against the budget while read
+  // The files to deflate, by job number. Asked on the worker threads, several
+  // at once: the answers must not change while the pipeline runs.
+  class Inputs {
+   public:
+    virtual ~Inputs() = default;
+    virtual std::size_t Count() const = 0;
+    virtual std::string Path(std::size_t job) const = 0;
+    // As listed; counted against the budget while the file is read.
+    virtual std::uint64_t Size(std::size_t job) const = 0;
   };
 
-  // `level` is libdeflate's (1 to 12). At most `threads` workers. With
-  // `skip_poor_data`, a large file whose sample hardly shrinks is written in
-  // stored blocks (still a deflate stream) instead of being compressed.
-  DeflatePipeline(std::vector<Input> inputs, int level, int threads, std::uint64_t memory_budget,
+  // `inputs` must outlive the pipeline. `level` is libdeflate's (1 to 12).
+  // At most `threads` workers. With `skip_poor_data`, a large file whose
+  // sample hardly shrinks is written in stored blocks (still a deflate
+  // stream) instead of being compressed. Files of 4 GB or more fail.
+  DeflatePipeline(const Inputs& inputs, int level, int threads, std::uint64_t memory_budget,
                   bool skip_poor_data = false);
   ~DeflatePipeline();
   DeflatePipeline(const DeflatePipeline&) = delete;
   DeflatePipeline& operator=(const DeflatePipeline&) = delete;
 
-  // Blocks until job `job` is done; the result stays valid until Release.
-  const Result& Wait(std::size_t job);
+  std::size_t Count() const { return jobs_.size(); }
+
+  // Blocks until job `job` is done. Jobs are awaited in order: the workers
+  // keep at most a few hundred jobs ahead of the last one awaited.
+  Result Wait(std::size_t job);
   // Frees the deflated bytes of a job the writer has used (sizes, CRC and
   // error stay readable).
   void Release(std::size_t job);
@@ -52,28 +63,33 @@ class DeflatePipeline {
   void Stop();
 
  private:
-  enum class State { kPending, kWorking, kDone };
+  enum class State : std::uint8_t { kPending, kWorking, kDone };
+  // Kept for every job until the end: a few bytes, as there may be 100,000.
+  // Bytes held against the budget follow from it: the file's working size
+  // while it is deflated, then the deflated bytes until released.
   struct Job {
-    Input input;
+    std::unique_ptr<std::uint8_t[]> deflated;
+    std::uint32_t deflated_size = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t size = 0;
     State state = State::kPending;
-    std::uint64_t held = 0;  // bytes counted against the budget
-    Result result;
+    bool ok = false;
   };
 
   struct Compressors;
   void Work();
   void TakeJobs(Compressors& compressors);
-  void Deflate(Job& job, Compressors& compressors);
+  // Fills the job; a failure's reason goes to `error`.
+  void Deflate(std::size_t index, Compressors& compressors, std::string& error);
+  Result ResultOf(std::size_t job) const;
 
+  const Inputs& inputs_;
   std::vector<Job> jobs_;
-  // What Wait hands out for a job that will not be done: the job's own
-  // result may still be written by its worker.
-  Result cancelled_;
-  Result not_started_;
+  std::map<std::size_t, std::string> errors_;  // the failed jobs' reasons
   int level_;
   std::uint64_t budget_;
   bool skip_poor_data_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t next_ = 0;
   std::uint64_t in_flight_ = 0;
@@ -81,6 +97,9 @@ class DeflatePipeline {
   // The job the writer waits for: a worker may always take it, whatever the
   // budget, so the writer never waits on memory that only it can free.
   std::size_t awaited_ = static_cast<std::size_t>(-1);
+  // The last job the writer asked for; the workers stay within a window
+  // after it, so many small files never pile up waiting to be written.
+  std::size_t front_ = 0;
   std::vector<std::thread> workers_;
 };
 

@@ -1,6 +1,8 @@
 #include "archiver/library/source_scan.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <unordered_set>
 
 #include "archiver/library/gbk_path.h"
@@ -11,12 +13,19 @@
 namespace archiver {
 namespace {
 
-std::string Child(const std::string& folder, const std::string& name) {
-  return EndsWithSeparator(folder) ? folder + name : folder + "\\" + name;
+std::string Join(std::string_view first, std::string_view separator, std::string_view second) {
+  std::string joined;
+  joined.reserve(first.size() + separator.size() + second.size());
+  joined.append(first).append(separator).append(second);
+  return joined;
 }
 
-std::string EntryChild(const std::string& prefix, const std::string& name) {
-  return prefix.empty() ? name : prefix + "/" + name;
+std::string Child(std::string_view folder, std::string_view name) {
+  return Join(folder, EndsWithSeparator(folder) ? "" : "\\", name);
+}
+
+std::string EntryChild(std::string_view prefix, std::string_view name) {
+  return prefix.empty() ? std::string(name) : Join(prefix, "/", name);
 }
 
 // The entries of a folder, "." and ".." left out, sorted by name so that
@@ -73,19 +82,39 @@ class Scanner {
     }
   }
 
-  SourceScan Take() { return std::move(scan_); }
+  SourceScan Take() {
+    scan_.items.shrink_to_fit();
+    scan_.names.shrink_to_fit();
+    return std::move(scan_);
+  }
 
  private:
+  using Kind = SourceItem::Kind;
+
   void Fail(std::string message) {
     if (scan_.error.empty()) scan_.error = std::move(message);
+  }
+
+  std::uint32_t NewFolder(std::string path, std::string entry_prefix, std::uint32_t parent) {
+    scan_.folders.push_back({std::move(path), std::move(entry_prefix)});
+    parents_.push_back(parent);
+    return static_cast<std::uint32_t>(scan_.folders.size() - 1);
+  }
+
+  // A folder found in `parent`'s listing.
+  std::uint32_t ChildFolder(std::uint32_t parent, const std::string& name) {
+    const SourceScan::Folder& folder = scan_.folders[parent];
+    return NewFolder(Child(folder.path, name), EntryChild(folder.entry_prefix, name), parent);
   }
 
   void AddNamedFolder(const std::string& name, const std::string& path,
                       const std::string& own_name) {
     if (EndsWithSeparator(name) || own_name.empty() || own_name == "." || own_name == "..") {
-      AddContents(path, "");
+      AddContents(NewFolder(path, "", kNoParent));
     } else {
-      AddFolder(path, own_name);
+      const std::uint32_t folder = NewFolder(path, own_name, kNoParent);
+      Add(Kind::kNamed, folder, own_name, true, 0);
+      AddContents(folder);
     }
   }
 
@@ -94,51 +123,48 @@ class Scanner {
     std::string folder = path.substr(0, path.size() - pattern.size());
     if (folder.empty()) folder = ".";
     const std::size_t before = scan_.items.size();
-    AddMatches(folder, pattern, "");
+    AddMatches(NewFolder(folder, "", kNoParent), pattern);
     if (scan_.items.size() == before && scan_.error.empty()) Fail("No files match: " + path);
   }
 
-  void AddMatches(const std::string& folder, const std::string& pattern,
-                  const std::string& prefix) {
-    for (const platform::FoundEntry& entry : ListFolder(folder)) {
-      const std::string path = Child(folder, entry.name);
-      const std::string entry_name = EntryChild(prefix, entry.name);
+  void AddMatches(std::uint32_t folder, const std::string& pattern) {
+    for (const platform::FoundEntry& entry : ListFolder(scan_.folders[folder].path)) {
       if (wildcards::MatchesEntryComponent(pattern, entry.name)) {
         if (entry.is_directory && entry.is_link) continue;
-        AddParents(entry_name);
+        AddParents(folder);
         if (entry.is_directory) {
-          AddFolder(path, entry_name);
+          AddChildFolder(folder, entry.name);
         } else {
-          Add({entry_name, path, false, entry.size});
+          Add(Kind::kChild, folder, entry.name, false, entry.size);
         }
       } else if (recursive_ && entry.is_directory && !entry.is_link) {
-        AddMatches(path, pattern, entry_name);
+        AddMatches(ChildFolder(folder, entry.name), pattern);
       }
     }
   }
 
-  // Folder entries for the folders a match below the wildcard's folder lies in.
-  void AddParents(const std::string& entry_name) {
-    for (std::size_t slash = entry_name.find('/'); slash != std::string::npos;
-         slash = entry_name.find('/', slash + 1)) {
-      Add({entry_name.substr(0, slash), {}, true, 0});
+  // Folder entries for the folders a match below the wildcard's folder lies
+  // in, outermost first.
+  void AddParents(std::uint32_t folder) {
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t f = folder; parents_[f] != kNoParent; f = parents_[f]) chain.push_back(f);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      Add(Kind::kFolderEntry, *it, {}, true, 0);
     }
   }
 
-  void AddFolder(const std::string& path, const std::string& entry_name) {
-    Add({entry_name, path, true, 0});
-    AddContents(path, entry_name);
+  void AddChildFolder(std::uint32_t parent, const std::string& name) {
+    Add(Kind::kChild, parent, name, true, 0);
+    AddContents(ChildFolder(parent, name));
   }
 
-  void AddContents(const std::string& folder, const std::string& prefix) {
-    for (const platform::FoundEntry& entry : ListFolder(folder)) {
+  void AddContents(std::uint32_t folder) {
+    for (const platform::FoundEntry& entry : ListFolder(scan_.folders[folder].path)) {
       if (!scan_.error.empty()) return;
-      const std::string path = Child(folder, entry.name);
-      const std::string entry_name = EntryChild(prefix, entry.name);
       if (entry.is_directory) {
-        if (!entry.is_link) AddFolder(path, entry_name);
+        if (!entry.is_link) AddChildFolder(folder, entry.name);
       } else {
-        Add({entry_name, path, false, entry.size});
+        Add(Kind::kChild, folder, entry.name, false, entry.size);
       }
     }
   }
@@ -156,21 +182,60 @@ class Scanner {
       Fail("Cannot read file: " + path);
       return;
     }
-    Add({entry_name, path, false, static_cast<std::uint64_t>(size)});
+    Add(Kind::kNamed, NewFolder(path, "", kNoParent), entry_name, false,
+        static_cast<std::uint64_t>(size));
   }
 
-  void Add(SourceItem item) {
+  void Add(Kind kind, std::uint32_t folder, std::string_view name, bool is_directory,
+           std::uint64_t size) {
+    if (scan_.names.size() + name.size() > UINT32_MAX) {
+      Fail("Too many files to add");
+      return;
+    }
+    SourceItem item;
+    item.folder = folder;
+    item.name_offset = static_cast<std::uint32_t>(scan_.names.size());
+    item.name_length = static_cast<std::uint32_t>(name.size());
+    item.kind = kind;
+    item.is_directory = is_directory;
+    item.size = size;
+    scan_.names += name;
     // A name reached twice (two sources overlapping) is added once.
-    if (!seen_.insert(FoldCase(item.entry_name)).second) return;
-    scan_.items.push_back(std::move(item));
+    if (!seen_.insert(FoldCase(scan_.EntryName(item))).second) {
+      scan_.names.resize(item.name_offset);
+      return;
+    }
+    scan_.items.push_back(item);
   }
+
+  static constexpr std::uint32_t kNoParent = UINT32_MAX;
 
   bool recursive_;
   SourceScan scan_;
+  std::vector<std::uint32_t> parents_;  // beside scan_.folders
   std::unordered_set<std::string> seen_;
 };
 
 }  // namespace
+
+std::string SourceScan::Path(const SourceItem& item) const {
+  const Folder& folder = folders[item.folder];
+  if (item.kind != SourceItem::Kind::kChild) return folder.path;
+  return Child(folder.path, std::string_view(names).substr(item.name_offset, item.name_length));
+}
+
+std::string SourceScan::EntryName(const SourceItem& item) const {
+  const std::string_view name = std::string_view(names).substr(item.name_offset, item.name_length);
+  switch (item.kind) {
+    case SourceItem::Kind::kChild:
+      return EntryChild(folders[item.folder].entry_prefix, name);
+    case SourceItem::Kind::kNamed:
+      return std::string(name);
+    case SourceItem::Kind::kFolderEntry:
+      break;
+  }
+  return folders[item.folder].entry_prefix;
+}
 
 SourceScan ScanSources(const std::vector<std::string>& names, bool recursive) {
   Scanner scanner(recursive);

@@ -8,16 +8,40 @@
 
 namespace archiver {
 
+// One file or folder to add. A few bytes each: `a` keeps every item until
+// the archive is written, and a skin may have 100,000 files. The path and
+// the entry name are made on demand from the item's folder and its own name.
 struct SourceItem {
-  std::string entry_name;  // GBK, components joined with "/", no final "/"
-  std::string path;        // GBK path on disk
+  enum class Kind : std::uint8_t {
+    kChild,        // `name` inside `folder`: its path and entry name below it
+    kNamed,        // named on the command line: `folder` holds its whole path,
+                   // and the entry name is `name` alone
+    kFolderEntry,  // the entry of `folder` itself; no name of its own
+  };
+  std::uint32_t folder = 0;       // SourceScan::folders
+  std::uint32_t name_offset = 0;  // the item's own name in SourceScan::names
+  std::uint32_t name_length = 0;
+  Kind kind = Kind::kChild;
   bool is_directory = false;
   std::uint64_t size = 0;  // files: the size when listed
 };
 
 struct SourceScan {
+  struct Folder {
+    std::string path;          // GBK path on disk
+    std::string entry_prefix;  // its entry name, "" for the folder whose
+                               // contents go to the archive's root
+  };
   std::vector<SourceItem> items;
+  std::vector<Folder> folders;
+  std::string names;  // every item's own name, one after the other
   std::string error;  // the first problem; nothing may be added then
+
+  // GBK path on disk (folder entries of a wildcard's parents have one too,
+  // but nothing is read from it).
+  std::string Path(const SourceItem& item) const;
+  // GBK, components joined with "/", no final "/".
+  std::string EntryName(const SourceItem& item) const;
 };
 
 // Resolves every name:
