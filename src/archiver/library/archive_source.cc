@@ -17,7 +17,8 @@ namespace {
 
 class ArchiveSource {
  public:
-  ArchiveSource(std::string path, Progress* progress) : path_(std::move(path)), progress_(progress) {
+  ArchiveSource(std::string path, Progress* progress, std::function<bool()> whole)
+      : path_(std::move(path)), progress_(progress), whole_(std::move(whole)) {
     zip_error_init(&error_);
   }
   ~ArchiveSource() {
@@ -170,6 +171,10 @@ class ArchiveSource {
       return Fail(ZIP_ER_WRITE, EIO);
     }
     writer_.reset();
+    if (whole_ && !whole_()) {
+      RollBack();
+      return Fail(ZIP_ER_INTERNAL);
+    }
     if (progress_ != nullptr && !progress_->Complete()) {
       RollBack();
       return Fail(ZIP_ER_CANCELLED);
@@ -198,6 +203,7 @@ class ArchiveSource {
 
   std::string path_;
   Progress* progress_ = nullptr;
+  std::function<bool()> whole_;
   zip_error_t error_;
   static constexpr std::size_t kWriteBlock = 1u << 20;
   std::unique_ptr<platform::File> reader_;
@@ -230,8 +236,8 @@ std::string PartialArchiveName(const std::string& path) {
 }
 
 zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error,
-                                  Progress* progress) {
-  auto* source = new ArchiveSource(path, progress);
+                                  Progress* progress, std::function<bool()> whole) {
+  auto* source = new ArchiveSource(path, progress, std::move(whole));
   zip_source_t* created = zip_source_function_create(ArchiveSource::Callback, source, error);
   if (created == nullptr) delete source;
   return created;

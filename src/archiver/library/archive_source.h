@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <functional>
 #include <string>
 
 #include "archiver/library/progress.h"
@@ -17,8 +18,11 @@ namespace archiver {
 // form); the archive need not exist. Null, with *error set, on failure. With
 // a progress, the new archive replaces the old one only when its last call
 // (written = total) does not ask to stop: the stop is honoured up to then.
+// With `whole`, it replaces the old one only when `whole` says the new one
+// holds everything it should; otherwise the write fails and is rolled back.
 zip_source_t* CreateArchiveSource(const std::string& path, zip_error_t* error,
-                                  Progress* progress = nullptr);
+                                  Progress* progress = nullptr,
+                                  std::function<bool()> whole = nullptr);
 
 // The name the new archive is written under before it replaces `path`.
 std::string PartialArchiveName(const std::string& path);

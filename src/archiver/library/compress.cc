@@ -88,8 +88,13 @@ class SharedSource {
       return false;
     }
     if (!deflated_) items_.push_back(static_cast<std::uint32_t>(item));
+    ++added_;
     return true;
   }
+
+  // Whether libzip read every entry of this source once and is done: the
+  // n-th open reading the n-th file holds only then.
+  bool ServedAll() const { return opened_ == added_ && !context_.file; }
 
   ~SharedSource() {
     if (source_) zip_source_free(source_);
@@ -221,6 +226,7 @@ class SharedSource {
   zip_source_t* source_ = nullptr;
   std::vector<std::uint32_t> items_;  // files read here, in entry order
   std::size_t opened_ = 0;
+  std::size_t added_ = 0;
 };
 
 // The workers' files: the items DeflatedByWorkers picks, in order.
@@ -289,7 +295,8 @@ class Adder {
     // file.
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = CreateArchiveSource(line_.archive, &error, &progress_);
+    zip_source_t* source =
+        CreateArchiveSource(line_.archive, &error, &progress_, [this] { return ReadEachFileOnce(); });
     if (source != nullptr) {
       archive_.reset(zip_open_from_source(source, exists ? 0 : ZIP_CREATE, &error));
       if (!archive_) zip_source_free(source);
@@ -415,6 +422,15 @@ class Adder {
       report_.Item("Compressing  " + entry_name);
     }
     return true;
+  }
+
+  // The shared sources stand for the right file only while libzip reads each
+  // new entry once, in the order added; the new archive replaces the old one
+  // only when it did.
+  bool ReadEachFileOnce() {
+    if (deflated_source_.ServedAll() && file_source_.ServedAll()) return true;
+    context_.first_error = "the files were not each read once, in order";
+    return false;
   }
 
   bool AddFailed(const std::string& entry_name) {
