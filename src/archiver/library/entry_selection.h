@@ -4,7 +4,10 @@
 
 #include <zip.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archiver/library/wildcard.h"
@@ -22,5 +25,18 @@ struct SelectedName {
 // folder.
 std::vector<SelectedName> SelectEntries(zip_t* archive, const std::vector<std::string>& wildcards,
                                         bool recursive);
+
+// The same entries handed one at a time, for a caller that keeps less than a
+// name per entry: `gbk_name` is valid only during the call.
+void VisitSelectedEntries(zip_t* archive, const std::vector<std::string>& wildcards,
+                          bool recursive,
+                          const std::function<void(zip_uint64_t index, std::string_view gbk_name)>&
+                              visit);
+
+// The GBK name of an entry, as the selection sees it: a view of libzip's own
+// bytes for an ASCII name, else of `converted`; nullopt when libzip has no
+// name for the index. Asking again is cheap, so callers need not keep names.
+std::optional<std::string_view> EntryGbkName(zip_t* archive, zip_uint64_t index,
+                                             std::string& converted);
 
 }  // namespace archiver

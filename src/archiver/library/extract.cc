@@ -5,7 +5,9 @@
 #include <zip.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -33,11 +35,13 @@ struct DecompressorFree {
 };
 using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
-struct SelectedEntry {
-  zip_uint64_t index;
+// The entry being written. A run keeps only the index of each selected entry
+// (an archive may hold 100,000 of them): its name and sizes are asked of
+// libzip again when its turn comes, and its path is checked then.
+struct Entry {
+  zip_uint64_t index = 0;
   std::string name;  // GBK, as stored
-  EntryPath path;
-  zip_stat_t stat;
+  zip_stat_t stat{};
 };
 
 std::string FileError(zip_file_t* file) { return zip_error_strerror(zip_file_get_error(file)); }
@@ -121,34 +125,37 @@ class Extractor {
         report_(report),
         tree_(line.output_folder) {}
 
-  std::vector<SelectedEntry> Select() {
-    std::vector<SelectedEntry> selected;
-    for (SelectedName& chosen : SelectEntries(archive_, line_.names, line_.recursive)) {
-      SelectedEntry entry{chosen.index, std::move(chosen.name), {}, {}};
-      entry.path = ParseEntryName(entry.name);
-      if (zip_stat_index(archive_, entry.index, 0, &entry.stat) != 0) {
-        report_.Error("Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
-        continue;
-      }
-      selected.push_back(std::move(entry));
-    }
+  // The indexes of the selected entries; their sizes add up to the progress
+  // total.
+  std::vector<zip_uint64_t> Select() {
+    std::vector<zip_uint64_t> selected;
+    zip_stat_t stat;
+    VisitSelectedEntries(
+        archive_, line_.names, line_.recursive, [&](zip_uint64_t index, std::string_view name) {
+          if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+            report_.Error("Cannot read the entry " + std::string(name) + ": " +
+                          ArchiveError(archive_));
+            return;
+          }
+          if (stat.valid & ZIP_STAT_SIZE) total_ += stat.size;
+          selected.push_back(index);
+        });
     return selected;
   }
 
-  void ExtractAll(const std::vector<SelectedEntry>& entries) {
-    for (const SelectedEntry& entry : entries) {
-      if (entry.stat.valid & ZIP_STAT_SIZE) total_ += entry.stat.size;
-    }
+  void ExtractAll(const std::vector<zip_uint64_t>& selected) {
     if (!progress_.Start(total_)) return;
-    for (const SelectedEntry& entry : entries) {
+    Entry entry;
+    for (const zip_uint64_t index : selected) {
       if (progress_.cancelled()) return;
-      if (!entry.path.refusal.empty()) {
-        report_.Error("Refused unsafe entry (" + entry.path.refusal + "): " + entry.name);
+      if (!Load(index, entry)) continue;
+      const EntryPath path = ParseEntryName(entry.name);
+      if (!path.refusal.empty()) {
+        report_.Error("Refused unsafe entry (" + path.refusal + "): " + entry.name);
         continue;
       }
-      if (entry.path.is_directory) {
-        const std::string error =
-            tree_.EnsureFolders(entry.path.components, entry.path.components.size());
+      if (path.is_directory) {
+        const std::string error = tree_.EnsureFolders(path.components, path.components.size());
         if (!error.empty()) {
           report_.Error(error);
         } else {
@@ -157,7 +164,7 @@ class Extractor {
         continue;
       }
       report_.Item("Extracting  " + entry.name);
-      std::string error = ExtractFile(entry);
+      std::string error = ExtractFile(entry, path.components);
       if (!error.empty()) report_.Error(error);
     }
   }
@@ -167,9 +174,25 @@ class Extractor {
   zip_uint64_t size() const { return written_; }
 
  private:
+  // The name and sizes of a selected entry, as the selection saw them.
+  bool Load(zip_uint64_t index, Entry& entry) {
+    const std::optional<std::string_view> name = EntryGbkName(archive_, index, converted_name_);
+    if (!name) {
+      report_.Error("Cannot read the entry #" + std::to_string(index) + ": " +
+                    ArchiveError(archive_));
+      return false;
+    }
+    entry.index = index;
+    entry.name.assign(*name);
+    if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &entry.stat) != 0) {
+      report_.Error("Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
+      return false;
+    }
+    return true;
+  }
+
   // Writes one file entry; returns an error message, empty on success.
-  std::string ExtractFile(const SelectedEntry& entry) {
-    const auto& components = entry.path.components;
+  std::string ExtractFile(const Entry& entry, const std::vector<std::string>& components) {
     if (std::string error = tree_.EnsureFolders(components, components.size() - 1);
         !error.empty()) {
       return error;
@@ -206,7 +229,7 @@ class Extractor {
     return Stream(target, entry, encrypted);
   }
 
-  std::string InflateWhole(const SelectedEntry& entry, std::string& data) {
+  std::string InflateWhole(const Entry& entry, std::string& data) {
     const zip_stat_t& stat = entry.stat;
     ZipFile file(zip_fopen_index(archive_, entry.index, ZIP_FL_COMPRESSED));
     if (!file) return "Cannot read " + entry.name + ": " + ArchiveError(archive_);
@@ -232,7 +255,7 @@ class Extractor {
     return {};
   }
 
-  std::string WriteWhole(const std::string& target, const SelectedEntry& entry,
+  std::string WriteWhole(const std::string& target, const Entry& entry,
                          const std::string& data) {
     auto output = platform::CreateForWriting(target);
     if (!output) return "Cannot create file: " + target;
@@ -247,7 +270,7 @@ class Extractor {
     return {};
   }
 
-  std::string Stream(const std::string& target, const SelectedEntry& entry, bool encrypted) {
+  std::string Stream(const std::string& target, const Entry& entry, bool encrypted) {
     // Methods libzip cannot undo are refused before it tries (its error path
     // for them leaks in 1.7).
     const zip_stat_t& stat = entry.stat;
@@ -298,6 +321,7 @@ class Extractor {
   Report& report_;
   OutputTree tree_;
   std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor_;
+  std::string converted_name_;
   std::string compressed_;
   std::string buffer_;
   zip_uint64_t total_ = 0;
