@@ -38,10 +38,7 @@ int OnZipCancel(zip_t*, void* userdata) {
 
 int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
   report.Heading("Updating archive: " + line.archive);
-  if (platform::Inspect(line.archive) != platform::EntryKind::kFile) {
-    report.Error("Cannot find the archive: " + line.archive);
-    return kFatalError;
-  }
+  if (!ArchiveIsThere(line.archive, report)) return kFatalError;
   // Written through the library's own archive source, as an addition is: the
   // new archive under the library's partial name beside the old one.
   ZipArchive archive;

@@ -334,10 +334,7 @@ class Extractor {
 
 int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
   report.Heading("Extracting archive: " + line.archive);
-  if (platform::Inspect(line.archive) != platform::EntryKind::kFile) {
-    report.Error("Cannot find the archive: " + line.archive);
-    return kFatalError;
-  }
+  if (!ArchiveIsThere(line.archive, report)) return kFatalError;
   int open_error = 0;
   zip_t* const archive = OpenKeptArchive(line.archive, EntryWildcards(line.names), &open_error);
   // The directory stays for the next call; the file does not stay open.

@@ -31,11 +31,14 @@ void ReportZipError(Report& report, const std::string& what, zip_error_t* error)
 
 std::string ArchiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
 
+bool ArchiveIsThere(const std::string& path, Report& report) {
+  if (platform::Inspect(path) == platform::EntryKind::kFile) return true;
+  report.Error("Cannot find the archive: " + path);
+  return false;
+}
+
 ZipArchive OpenForReading(const std::string& path, Report& report) {
-  if (platform::Inspect(path) != platform::EntryKind::kFile) {
-    report.Error("Cannot find the archive: " + path);
-    return nullptr;
-  }
+  if (!ArchiveIsThere(path, report)) return nullptr;
   int open_error = 0;
   ZipArchive archive(zip_open(platform::NativePath(path).c_str(), ZIP_RDONLY, &open_error));
   if (!archive) {

@@ -37,6 +37,10 @@ using ZipArchive = std::unique_ptr<zip_t, ZipDiscarder>;
 // libzip's reason for the archive's last failure.
 std::string ArchiveError(zip_t* archive);
 
+// Whether an archive a command reads or updates is there as a file; reports
+// it when it is not.
+bool ArchiveIsThere(const std::string& path, Report& report);
+
 // Opens an existing archive for reading; null, with the reason reported, when
 // the file is missing or is no zip archive.
 ZipArchive OpenForReading(const std::string& path, Report& report);
