@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <random>
 #include <string>
 
 #include "archiver/library/archive_source.h"
@@ -53,6 +54,47 @@ TEST(ArchiveSource, NewArchiveReplacesTheOldOnlyWhenWhole) {
   EXPECT_NE(AddEntry(path, "second.txt", false), 0);
   EXPECT_EQ(ReadTestFile(path), before);
   EXPECT_FALSE(FileExists(scratch / "*.partial"));
+}
+
+// libzip writes small pieces, goes back to rewrite headers and now and then
+// writes a large block; whatever the source gathers, the file must end up
+// holding exactly what was written where.
+TEST(ArchiveSource, WritesLandWhereTheyWereSoughtAcrossGatheredBlocks) {
+  ScratchFolder scratch;
+  const std::string path = scratch / "pack.zip";
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = archiver::CreateArchiveSource(path, &error);
+  zip_error_fini(&error);
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(zip_source_begin_write(source), 0);
+
+  std::mt19937 random(7);
+  std::string expected;
+  std::uint64_t at = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const int kind = static_cast<int>(random() % 10);
+    if (kind < 3 && !expected.empty()) {  // back into what was written
+      at = random() % (expected.size() + 1);
+      if (kind == 0) at = expected.size() - std::min<std::uint64_t>(expected.size(), 30);
+      ASSERT_EQ(zip_source_seek_write(source, static_cast<zip_int64_t>(at), SEEK_SET), 0);
+    } else if (kind == 3) {  // to the end
+      at = expected.size();
+      ASSERT_EQ(zip_source_seek_write(source, 0, SEEK_END), 0);
+    }
+    const std::size_t length =
+        step % 500 == 499 ? (1u << 20) + random() % 100000 : random() % 300;
+    std::string bytes(length, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    ASSERT_EQ(zip_source_write(source, bytes.data(), length), static_cast<zip_int64_t>(length));
+    if (expected.size() < at + length) expected.resize(at + length);
+    expected.replace(at, length, bytes);
+    at += length;
+    ASSERT_EQ(zip_source_tell_write(source), static_cast<zip_int64_t>(at));
+  }
+  ASSERT_EQ(zip_source_commit_write(source), 0);
+  zip_source_free(source);
+  EXPECT_TRUE(ReadTestFile(path) == expected) << "the file differs from what was written";
 }
 
 }  // namespace

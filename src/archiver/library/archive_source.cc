@@ -108,8 +108,7 @@ class ArchiveSource {
         const zip_int64_t offset =
             zip_source_seek_compute_offset(write_offset_, write_size_, data, length, &error_);
         if (offset < 0) return -1;
-        if (!FlushWrites()) return Fail(ZIP_ER_WRITE, EIO);
-        if (!writer_->Seek(offset)) return Fail(ZIP_ER_SEEK, EIO);
+        // Sought by the write that follows, often within the pending block.
         write_offset_ = static_cast<zip_uint64_t>(offset);
         return 0;
       }
@@ -144,25 +143,54 @@ class ArchiveSource {
       partial_ = name;
       write_offset_ = 0;
       write_size_ = 0;
+      pending_.clear();
+      pending_start_ = 0;
+      file_position_ = 0;
       return 0;
     }
     return Fail(ZIP_ER_TMPOPEN, EEXIST);
   }
 
-  // libzip writes each entry's headers in pieces of a few bytes: they are
-  // gathered here and written in large blocks.
+  // libzip writes each entry's headers in pieces of a few bytes, and goes back
+  // to rewrite the local header once the entry's sizes and CRC are known: the
+  // pieces are gathered here, a rewrite within the pending block lands in it,
+  // and the file sees large blocks.
   bool BufferWrite(const void* data, std::size_t length) {
-    if (pending_.size() + length > kWriteBlock && !FlushWrites()) return false;
-    if (length >= kWriteBlock) return writer_->Write(data, length);
-    pending_.append(static_cast<const char*>(data), length);
+    const char* bytes = static_cast<const char*>(data);
+    const zip_uint64_t pending_end = pending_start_ + pending_.size();
+    const bool inside = !pending_.empty() && write_offset_ >= pending_start_ &&
+                        write_offset_ <= pending_end &&
+                        write_offset_ + length - pending_start_ <= kWriteBlock;
+    if (!inside) {
+      if (!FlushWrites()) return false;
+      pending_start_ = write_offset_;
+      if (length >= kWriteBlock) {
+        if (!SeekFileTo(write_offset_) || !writer_->Write(bytes, length)) return false;
+        file_position_ = write_offset_ + length;
+        return true;
+      }
+    }
+    const std::size_t at = static_cast<std::size_t>(write_offset_ - pending_start_);
+    const std::size_t over = std::min(length, pending_.size() - at);
+    pending_.replace(at, over, bytes, over);
+    pending_.append(bytes + over, length - over);
     return true;
   }
 
   bool FlushWrites() {
     if (pending_.empty()) return true;
-    const bool written = writer_->Write(pending_.data(), pending_.size());
+    const bool written =
+        SeekFileTo(pending_start_) && writer_->Write(pending_.data(), pending_.size());
+    file_position_ = pending_start_ + pending_.size();
     pending_.clear();
     return written;
+  }
+
+  bool SeekFileTo(zip_uint64_t offset) {
+    if (file_position_ == offset) return true;
+    if (!writer_->Seek(static_cast<std::int64_t>(offset))) return false;
+    file_position_ = offset;
+    return true;
   }
 
   zip_int64_t Commit() {
@@ -212,7 +240,9 @@ class ArchiveSource {
   zip_uint64_t read_size_ = 0;
   std::unique_ptr<platform::File> writer_;
   std::string partial_;
-  std::string pending_;  // written by libzip, not yet to the file
+  std::string pending_;            // written by libzip, not yet to the file
+  zip_uint64_t pending_start_ = 0;  // where pending_ goes in the file
+  zip_uint64_t file_position_ = 0;  // the file's own position
   zip_uint64_t write_offset_ = 0;
   zip_uint64_t write_size_ = 0;
 };
