@@ -15,9 +15,8 @@ std::optional<std::string_view> EntryGbkName(zip_t* archive, zip_uint64_t index,
   return converted;
 }
 
-void VisitSelectedEntries(zip_t* archive, const std::vector<std::string>& names, bool recursive,
+void VisitSelectedEntries(zip_t* archive, const EntryWildcards& wildcards, bool recursive,
                           const std::function<void(zip_uint64_t, std::string_view)>& visit) {
-  const EntryWildcards wildcards(names);
   std::vector<std::string_view> components;
   std::string converted;
   const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -32,9 +31,10 @@ void VisitSelectedEntries(zip_t* archive, const std::vector<std::string>& names,
 std::vector<SelectedName> SelectEntries(zip_t* archive, const std::vector<std::string>& names,
                                         bool recursive) {
   std::vector<SelectedName> selected;
-  VisitSelectedEntries(archive, names, recursive, [&](zip_uint64_t index, std::string_view name) {
-    selected.push_back({index, std::string(name), EndsWithSeparator(name)});
-  });
+  VisitSelectedEntries(archive, EntryWildcards(names), recursive,
+                       [&](zip_uint64_t index, std::string_view name) {
+                         selected.push_back({index, std::string(name), EndsWithSeparator(name)});
+                       });
   return selected;
 }
 

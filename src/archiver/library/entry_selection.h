@@ -28,10 +28,9 @@ std::vector<SelectedName> SelectEntries(zip_t* archive, const std::vector<std::s
 
 // The same entries handed one at a time, for a caller that keeps less than a
 // name per entry: `gbk_name` is valid only during the call.
-void VisitSelectedEntries(zip_t* archive, const std::vector<std::string>& wildcards,
-                          bool recursive,
-                          const std::function<void(zip_uint64_t index, std::string_view gbk_name)>&
-                              visit);
+void VisitSelectedEntries(
+    zip_t* archive, const EntryWildcards& wildcards, bool recursive,
+    const std::function<void(zip_uint64_t index, std::string_view gbk_name)>& visit);
 
 // The GBK name of an entry, as the selection sees it: a view of libzip's own
 // bytes for an ASCII name, else of `converted`; nullopt when libzip has no

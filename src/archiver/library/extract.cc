@@ -118,8 +118,10 @@ class OutputTree {
 
 class Extractor {
  public:
-  Extractor(const CommandLine& line, zip_t* archive, Progress& progress, Report& report)
+  Extractor(const CommandLine& line, const EntryWildcards& wildcards, zip_t* archive,
+            Progress& progress, Report& report)
       : line_(line),
+        wildcards_(wildcards),
         archive_(archive),
         progress_(progress),
         report_(report),
@@ -130,16 +132,16 @@ class Extractor {
   std::vector<zip_uint64_t> Select() {
     std::vector<zip_uint64_t> selected;
     zip_stat_t stat;
-    VisitSelectedEntries(
-        archive_, line_.names, line_.recursive, [&](zip_uint64_t index, std::string_view name) {
-          if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0) {
-            report_.Error("Cannot read the entry " + std::string(name) + ": " +
-                          ArchiveError(archive_));
-            return;
-          }
-          if (stat.valid & ZIP_STAT_SIZE) total_ += stat.size;
-          selected.push_back(index);
-        });
+    VisitSelectedEntries(archive_, wildcards_, line_.recursive,
+                         [&](zip_uint64_t index, std::string_view name) {
+                           if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+                             report_.Error("Cannot read the entry " + std::string(name) + ": " +
+                                           ArchiveError(archive_));
+                             return;
+                           }
+                           if (stat.valid & ZIP_STAT_SIZE) total_ += stat.size;
+                           selected.push_back(index);
+                         });
     return selected;
   }
 
@@ -255,8 +257,7 @@ class Extractor {
     return {};
   }
 
-  std::string WriteWhole(const std::string& target, const Entry& entry,
-                         const std::string& data) {
+  std::string WriteWhole(const std::string& target, const Entry& entry, const std::string& data) {
     auto output = platform::CreateForWriting(target);
     if (!output) return "Cannot create file: " + target;
     if (!data.empty() && !output->Write(data.data(), data.size())) {
@@ -316,6 +317,7 @@ class Extractor {
   }
 
   const CommandLine& line_;
+  const EntryWildcards& wildcards_;
   zip_t* archive_;
   Progress& progress_;
   Report& report_;
@@ -336,7 +338,9 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
   report.Heading("Extracting archive: " + line.archive);
   if (!ArchiveIsThere(line.archive, report)) return kFatalError;
   int open_error = 0;
-  zip_t* const archive = OpenKeptArchive(line.archive, EntryWildcards(line.names), &open_error);
+  // The archive is opened for, and its entries selected by, the same wildcards.
+  const EntryWildcards wildcards(line.names);
+  zip_t* const archive = OpenKeptArchive(line.archive, wildcards, &open_error);
   // The directory stays for the next call; the file does not stay open.
   struct FileCloser {
     ~FileCloser() { CloseKeptArchiveFile(); }
@@ -350,7 +354,7 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
 
   // Every file written is a name looked up in its folder first.
   platform::LookupScope lookups;
-  Extractor extractor(line, archive, progress, report);
+  Extractor extractor(line, wildcards, archive, progress, report);
   extractor.ExtractAll(extractor.Select());
   if (progress.cancelled()) {
     report.Error("Operation cancelled");
