@@ -48,7 +48,35 @@ struct ProgressRecord {
 static_assert(sizeof(ProgressRecord) == 1080, "the record is 1,080 bytes");
 
 inline constexpr std::uint32_t kReportBufferSize = 32768;
+// A command succeeded when the library returns 0 and its report holds a line
+// that is exactly this text (an entry's name may contain it, a line never).
 inline constexpr char kSuccessLine[] = "Everything is Ok";
+
+// Why a command failed. Each error line of a report starts with
+// kErrorLinePrefix, the cause's tag and "] ", then the English detail:
+// "ERROR [disk-full 52428800] Cannot write file: ...". A disk-full tag may
+// carry, after a blank, the bytes the command needs to write in all.
+enum class Cause {
+  kOther,
+  kInUse,         // another program holds the file
+  kAccessDenied,  // no permission
+  kReadOnly,      // the file or its file system is read-only
+  kDiskFull,
+  kDamaged,       // the archive is damaged or not a zip archive
+  kUnsafeName,    // an entry's name would reach outside the output folder
+  kNotFound,      // the archive or a file is missing
+  kInterrupted,   // the caller asked to stop
+  kOutOfMemory,
+  kCommandLine,   // the command line itself is wrong
+};
+inline constexpr char kErrorLinePrefix[] = "ERROR [";
+inline constexpr const char* kCauseTags[] = {
+    "other",     "in-use",      "access-denied", "read-only",   "disk-full",    "damaged",
+    "unsafe-name", "not-found", "interrupted",   "out-of-memory", "command-line",
+};
+inline constexpr const char* CauseTag(Cause cause) {
+  return kCauseTags[static_cast<int>(cause)];
+}
 
 // While it writes an archive, the library writes the new one beside it under
 // the archive's name + kPartialMarker + 8 lower-case hex digits +

@@ -1,6 +1,9 @@
 #include "archiver/archiver_commands.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "base/gbk.h"
 #include "base/files.h"
@@ -47,11 +50,64 @@ Text MethodText(int code) {
   }
 }
 
-bool ReportLacksSuccess(const Bytes& buffer) {
-  return FindBytes(buffer, archiver::kSuccessLine) == -1;
+// Runs a command; true when it failed.
+bool RunFailed(const Text& command_line, ArchiverProgressCallback progress, Text* report,
+               std::uint32_t buffer_size = archiver::kReportBufferSize) {
+  int result = -1;
+  const Bytes buffer = RunArchiverCommand(command_line, progress, buffer_size, &result);
+  if (report) *report = ToText(buffer);
+  return !ReportSaysSuccess(buffer, result);
 }
 
 }  // namespace
+
+bool ReportSaysSuccess(const Bytes& report, int result) {
+  if (result != 0) return false;
+  // Lines end at a line break or a zero byte; an entry's name that holds the
+  // success text is part of a longer line.
+  const std::string_view success = archiver::kSuccessLine;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= report.size(); ++i) {
+    const bool end = i == report.size() || report[i] == '\n' || report[i] == '\r' ||
+                     report[i] == 0;
+    if (!end) continue;
+    if (i - start == success.size() &&
+        std::equal(success.begin(), success.end(), report.begin() + static_cast<long>(start))) {
+      return true;
+    }
+    start = i + 1;
+  }
+  return false;
+}
+
+ArchiverFailure FirstFailure(const Text& report) {
+  ArchiverFailure failure;
+  const Text prefix = archiver::kErrorLinePrefix;
+  Text first_line;
+  for (const Text& raw : SplitText(ReplaceSubtext(report, "\r"), "\n")) {
+    const Text line = TrimBothEnds(raw);
+    if (line.empty()) continue;
+    if (first_line.empty()) first_line = line;
+    if (!TextStartsWith(line, prefix)) continue;
+    const std::size_t close = line.find("] ", prefix.size());
+    if (close == Text::npos) continue;
+    const Text tag = line.substr(prefix.size(), close - prefix.size());
+    const std::size_t blank = tag.find(' ');
+    const Text name = tag.substr(0, blank);
+    for (std::size_t i = 0; i < std::size(archiver::kCauseTags); ++i) {
+      if (name == archiver::kCauseTags[i]) failure.cause = static_cast<archiver::Cause>(i);
+    }
+    if (blank != Text::npos) {
+      for (std::size_t i = blank + 1; i < tag.size() && tag[i] >= '0' && tag[i] <= '9'; ++i) {
+        failure.needed = failure.needed * 10 + static_cast<std::uint64_t>(tag[i] - '0');
+      }
+    }
+    failure.detail = line.substr(close + 2);
+    return failure;
+  }
+  failure.detail = first_line;
+  return failure;
+}
 
 Text BuildExtractCommand(const Text& archive_path, const Text& output_folder,
                          const std::optional<Text>& password, const PatternList& patterns) {
@@ -98,18 +154,15 @@ Text BuildListCommand(const Text& archive_path) {
 
 bool DeleteFromArchive(const Text& archive_path, const TextList& wildcards,
                        ArchiverProgressCallback progress, Text* report) {
-  const Bytes buffer = RunArchiverCommand(BuildDeleteCommand(archive_path, wildcards), progress);
-  if (report) *report = ToText(buffer);
-  return ReportLacksSuccess(buffer);
+  return RunFailed(BuildDeleteCommand(archive_path, wildcards), progress, report);
 }
 
 bool ListArchive(const Text& archive_path, TextList& names, Text* report) {
   names.clear();
-  const Bytes buffer =
-      RunArchiverCommand(BuildListCommand(archive_path), nullptr, kListingBufferSize);
-  const Text text = ToText(buffer);
+  Text text;
+  const bool failed = RunFailed(BuildListCommand(archive_path), nullptr, &text, kListingBufferSize);
   if (report) *report = text;
-  if (ReportLacksSuccess(buffer)) return true;
+  if (failed) return true;
   // The heading and a blank line, then one name a line up to the next blank.
   const TextList lines = SplitText(text, "\n");
   std::size_t i = 0;
@@ -119,7 +172,10 @@ bool ListArchive(const Text& archive_path, TextList& names, Text* report) {
     // The report ran out of room: a partial listing would mislead.
     if (TextStartsWith(line, "... ") && TextRight(line, 11) == " more items") {
       names.clear();
-      if (report) *report = "Error: the archive holds too many entries to list: " + archive_path;
+      if (report) {
+        *report = JoinTexts(Text(archiver::kErrorLinePrefix), Text(archiver::CauseTag(archiver::Cause::kOther)),
+                            Text("] The archive holds too many entries to list: "), archive_path);
+      }
       return true;
     }
     names.push_back(line);
@@ -144,10 +200,8 @@ bool ExtractFromArchive(const Text& archive_path, Text& output_folder,
   item.pattern = patterns.empty() && pattern_text.empty() ? Text("*.*") : pattern_text;
   patterns.push_back(std::move(item));
 
-  const Bytes buffer = RunArchiverCommand(
-      BuildExtractCommand(archive_path, output_folder, password, patterns), progress);
-  if (report) *report = ToText(buffer);
-  return ReportLacksSuccess(buffer);
+  return RunFailed(BuildExtractCommand(archive_path, output_folder, password, patterns), progress,
+                   report);
 }
 
 bool CompressToArchive(const Text& archive_path, const Text& source,
@@ -155,11 +209,9 @@ bool CompressToArchive(const Text& archive_path, const Text& source,
                        std::optional<int> solid, std::optional<int> method,
                        std::optional<int> recurse, ArchiverProgressCallback progress,
                        Text* report) {
-  const Bytes buffer = RunArchiverCommand(
+  return RunFailed(
       BuildCompressCommand(archive_path, source, password, level, solid, method, recurse),
-      progress);
-  if (report) *report = ToText(buffer);
-  return ReportLacksSuccess(buffer);
+      progress, report);
 }
 
 int ARCHIVER_CALL OnArchiverProgress(void* /*window*/, unsigned /*message*/, unsigned state,
@@ -189,5 +241,12 @@ int ARCHIVER_CALL OnArchiverProgress(void* /*window*/, unsigned /*message*/, uns
 }
 
 void SetProgressWindow(ProgressSink* window) { progress_window = window; }
+
+int ARCHIVER_CALL OnArchiverEvents(void* /*window*/, unsigned /*message*/, unsigned state,
+                                   void* /*record*/) {
+  if (!progress_window || state == 2) return 1;
+  progress_window->ProcessEvents();
+  return progress_window->QuitRequested() ? 0 : 1;
+}
 
 }  // namespace skinpack

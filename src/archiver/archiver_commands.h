@@ -11,6 +11,21 @@
 
 namespace skinpack {
 
+// Why an archiver command failed, read from its report: the cause of the
+// first error line, its English detail, and for a full disk the bytes the
+// command needs in all (0 when the library did not say).
+struct ArchiverFailure {
+  archiver::Cause cause = archiver::Cause::kOther;
+  Text detail;
+  std::uint64_t needed = 0;
+};
+// The first error line of a report; without one (no library, say) the
+// report's first line, cause kOther.
+ArchiverFailure FirstFailure(const Text& report);
+// Whether a command succeeded: the library returned 0 and its report has a
+// line that is exactly the success line.
+bool ReportSaysSuccess(const Bytes& report, int result);
+
 // One wildcard record of an extraction.
 struct PatternItem {
   Text pattern;
@@ -84,6 +99,9 @@ class ProgressSink {
 // the program to quit; 1 otherwise.
 int ARCHIVER_CALL OnArchiverProgress(void* window, unsigned message, unsigned state, void* record);
 void SetProgressWindow(ProgressSink* window);
+// The same events and stop, without a caption: for the commands whose
+// percentage the window does not show (extractions, removals).
+int ARCHIVER_CALL OnArchiverEvents(void* window, unsigned message, unsigned state, void* record);
 
 // Writes the archiver library carried in the program beside it when the file
 // is missing; an existing file is never replaced. Defined in the

@@ -76,9 +76,10 @@ const ArchiverEntryPoints* ArchiverLibrary() {
 }
 
 Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress,
-                         std::uint32_t buffer_size) {
+                         std::uint32_t buffer_size, int* result) {
   Bytes buffer = BlankBytes(static_cast<int>(buffer_size));
   const ArchiverEntryPoints* library = ArchiverLibrary();
+  if (result) *result = -1;
   if (!library) {
     // Leave room for the terminating zero the buffer already holds.
     const std::size_t length = std::min(last_load_failure.size(), buffer.size() - 1);
@@ -86,8 +87,9 @@ Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback prog
     return buffer;
   }
   library->set_owner_window(nullptr, progress);
-  library->seven_zip(nullptr, command_line.c_str(), reinterpret_cast<char*>(buffer.data()),
-                     buffer_size);
+  const int returned = library->seven_zip(
+      nullptr, command_line.c_str(), reinterpret_cast<char*>(buffer.data()), buffer_size);
+  if (result) *result = returned;
   library->clear_owner_window();
   return buffer;
 }

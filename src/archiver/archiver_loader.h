@@ -37,11 +37,13 @@ const ArchiverEntryPoints* ArchiverLibrary();
 
 // Runs one operation: SevenZipSetOwnerWindowEx(0, progress), SevenZip with a
 // fresh zero buffer (32,768 bytes unless a listing needs more),
-// SevenZipClearOwnerWindow(). Returns the buffer. Without a usable library no
-// call is made and the buffer holds a short report saying why, without the
-// success line.
+// SevenZipClearOwnerWindow(). Returns the buffer, and in *result (when
+// given) what SevenZip returned. Without a usable library no call is made,
+// the buffer holds a short report saying why, without the success line, and
+// the result is -1.
 Bytes RunArchiverCommand(const Text& command_line, ArchiverProgressCallback progress,
-                         std::uint32_t buffer_size = archiver::kReportBufferSize);
+                         std::uint32_t buffer_size = archiver::kReportBufferSize,
+                         int* result = nullptr);
 
 // Tests: use these entry points in place of the library (null: back to the
 // library file). The pointer must stay valid while it is installed.

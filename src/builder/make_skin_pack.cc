@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "archiver/archiver_commands.h"
+#include "builder/failure_messages.h"
 #include "builder/pack_lock.h"
 #include "builder/work_directory.h"
 #include "data/archive_hints.h"
@@ -15,8 +16,6 @@ namespace {
 // Archive settings of the pack: fast deflate, the method game clients read.
 constexpr int kPackLevel = 1;
 constexpr int kPackMethodDeflate = 2;
-// A failure report can list every file; the message box shows the first lines.
-constexpr int kMaxReasonLines = 6;
 
 // The build's inputs and its growing work-folder text, shared by the steps.
 struct Build {
@@ -28,6 +27,8 @@ struct Build {
   Text work_folder;         // W: each extraction of an existing archive adds a backslash
   // Why the build stopped; empty while it goes on.
   Text failure;
+  // The build was interrupted (a closed window, Ctrl-C) during an extraction.
+  bool interrupted = false;
 
   // "DATA\Characters\" + unit + "\Skins\Skin0" + N
   Text SkinFolderInArchive(const Text& unit) const {
@@ -45,13 +46,19 @@ struct Build {
     const Text path = JoinTexts(game_folder, Text("Game\\"), archive);
     PatternList patterns;
     Text report;
-    if (!ExtractFromArchive(path, work_folder, std::nullopt, SkinFolderInArchive(unit), &patterns,
-                            nullptr, &report) ||
-        !FileExists(path)) {
-      return true;
+    // The window's events run during the extraction, so a close or Ctrl-C
+    // stops it at the next entry.
+    SetProgressWindow(&window);
+    const bool failed = ExtractFromArchive(path, work_folder, std::nullopt,
+                                           SkinFolderInArchive(unit), &patterns,
+                                           OnArchiverEvents, &report);
+    SetProgressWindow(nullptr);
+    if (window.QuitRequested()) {
+      interrupted = true;
+      return false;
     }
-    failure =
-        JoinTexts(Text(messages::kExtractFailedPrefix), Text("\n"), path, ReasonLines(report));
+    if (!failed || !FileExists(path)) return true;
+    failure = ExtractFailureMessage(FirstFailure(report), path, work_folder);
     return false;
   }
 
@@ -107,37 +114,6 @@ Text TimeUsedMessage(std::uint32_t elapsed_ms) {
                    Text(messages::kSecondsSuffix));
 }
 
-Text ReasonLines(const Text& report) {
-  // The report's own lines without blank ones; lines that name an error are
-  // the reason when there are any.
-  TextList error_lines;
-  TextList other_lines;
-  for (const Text& raw : SplitText(ReplaceSubtext(report, "\r"), "\n")) {
-    const Text line = TrimBothEnds(raw);
-    if (RemoveAllSpaces(line).empty()) continue;
-    // "Errors: 1" only counts them; other lines say what went wrong.
-    if (TextStartsWith(line, "Errors:")) continue;
-    const bool names_error = FindText(line, "error", std::nullopt, true) != -1 ||
-                             FindText(line, "cannot", std::nullopt, true) != -1 ||
-                             FindText(line, "refused", std::nullopt, true) != -1 ||
-                             FindText(line, "not supported", std::nullopt, true) != -1;
-    (names_error ? error_lines : other_lines).push_back(line);
-  }
-  const TextList& chosen = error_lines.empty() ? other_lines : error_lines;
-  Text lines;
-  int shown = 0;
-  for (const Text& line : chosen) {
-    if (shown == kMaxReasonLines) break;
-    lines += "\n" + line;
-    ++shown;
-  }
-  return lines;
-}
-
-Text PackNotMadeMessage(const Text& report) {
-  return Text(messages::kPackNotMadePrefix) + ReasonLines(report);
-}
-
 ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& champion,
                           const Text& skin_number, const Text& game_folder, const Text& pack_path,
                           std::optional<int> with_particles_and_sounds) {
@@ -184,20 +160,28 @@ ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& cham
   // One build at a time per pack and per work folder: another one would pack
   // this one's half-renamed files, or its rename of the pack would win over
   // this one's.
-  build.work_folder = GetTempDirectory() + "Characterskin\\";
+  const Text temp_folder = GetTempDirectory();
+  build.work_folder = temp_folder + "Characterskin\\";
+  // Another user's build (in a temp folder users share) left a work folder
+  // this user may not empty: this user works in a folder of their own.
+  if (platform::BelongsToAnotherUser(temp_folder + "Characterskin")) {
+    build.work_folder = JoinTexts(temp_folder, Text("Characterskin-"), platform::UserTag(),
+                                  Text("\\"));
+  }
   bool held_elsewhere = false;
   pack_lock = LockPack(pack_path, &held_elsewhere);
   if (!pack_lock) {
-    return stop(held_elsewhere
-                    ? Text(messages::kAnotherBuildRunning)
-                    : JoinTexts(Text(messages::kLockNotTaken), Text("\n"), PackLockPath(pack_path)),
+    const platform::Failure cause = platform::LastFailure();
+    return stop(held_elsewhere ? Text(messages::kAnotherBuildRunning)
+                               : LockFailureMessage(cause, PackLockPath(pack_path), false),
                 ClickOutcome::kPackNotMade);
   }
   work_lock = LockWorkFolder(build.work_folder, &held_elsewhere);
   if (!work_lock) {
-    return stop(held_elsewhere ? Text(messages::kAnotherBuildRunning)
-                               : JoinTexts(Text(messages::kLockNotTaken), Text("\n"),
-                                           WorkFolderLockPath(build.work_folder)),
+    const platform::Failure cause = platform::LastFailure();
+    return stop(held_elsewhere
+                    ? Text(messages::kAnotherBuildRunning)
+                    : LockFailureMessage(cause, WorkFolderLockPath(build.work_folder), true),
                 ClickOutcome::kPackNotMade);
   }
   RemoveLeftoverPackFiles(pack_path);
@@ -213,8 +197,13 @@ ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& cham
 
   // An extraction that failed stops the build; what the others wrote goes
   // again, so a full disk gets its space back.
+  // An interrupted one leaves no half-filled work folder either.
   auto extraction_failed = [&]() {
     DeleteDirectoryTree(build.work_folder);
+    if (build.interrupted) {
+      release_locks();
+      return ClickOutcome::kCancelled;
+    }
     return stop(build.failure, ClickOutcome::kPackNotMade);
   };
 
@@ -320,7 +309,7 @@ ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& cham
   if (window.QuitRequested()) return failed ? ClickOutcome::kCancelled : outcome;
 
   // 12, 13. The closing message, then the button again.
-  window.ShowMessage(failed ? PackNotMadeMessage(report)
+  window.ShowMessage(failed ? PackFailureMessage(FirstFailure(report), pack_path, PackWork::kBuild)
                             : TimeUsedMessage(ElapsedMilliseconds(start_ticks, UptimeMs())));
   window.EnableMakePackButton(true);
   return outcome;

@@ -50,11 +50,5 @@ ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& cham
 std::uint32_t ElapsedMilliseconds(std::int32_t start, std::int32_t end);
 // "使用时间 " + seconds + "秒", the seconds written as ToText writes a double.
 Text TimeUsedMessage(std::uint32_t elapsed_ms);
-// The lines of an archiver report that say why it failed, each after a line
-// break; the lines naming errors when there are any, at most a few.
-Text ReasonLines(const Text& report);
-// The closing message of a failed compression: says the pack was not made and
-// why, from the archiver's report.
-Text PackNotMadeMessage(const Text& report);
 
 }  // namespace skinpack

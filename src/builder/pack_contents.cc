@@ -91,12 +91,20 @@ bool IsPlainName(const Text& name) {
   return true;
 }
 
+// A pack is a regular file, or a link to one; a link that leads nowhere is
+// no pack.
+bool PackIsThere(const Text& pack_path) {
+  platform::FileStamp stamp;
+  return platform::StampOf(pack_path, &stamp);
+}
+
 }  // namespace
 
 TextList ChampionFolders(const BuildState& state, const Text& champion) {
   TextList folders = {kCharactersFolder + champion};
-  // A build takes the companion value whole, commas included, as one unit;
-  // the units it names belong to the champion alone all the same.
+  // A build takes each unit the companion value names, split at its commas;
+  // the whole value, commas included, is a folder too, as packs made when it
+  // was taken whole hold it.
   const Text companions = state.CompanionTable.Get(messages::kCompanionSection, champion);
   if (!companions.empty()) {
     folders.push_back(kCharactersFolder + companions);
@@ -114,7 +122,7 @@ TextList ChampionFolders(const BuildState& state, const Text& champion) {
 
 PackListing ListInstalled(const BuildState& state, const Text& pack_path) {
   PackListing listing;
-  if (!FileExists(pack_path)) return listing;
+  if (!PackIsThere(pack_path)) return listing;
   TextList names;
   if (ListArchive(pack_path, names, &listing.reason)) {
     listing.failed = true;
@@ -157,19 +165,22 @@ PackListing ListInstalled(const BuildState& state, const Text& pack_path) {
 }
 
 RemoveResult RemoveChampion(const BuildState& state, const Text& champion,
-                            const Text& pack_path) {
+                            const Text& pack_path, ProgressSink* events) {
   RemoveResult result;
   if (!IsPlainName(champion)) return result;
+  // No pack, nothing to take out: and no lock file left behind for it.
+  if (!PackIsThere(pack_path)) return result;
   // One change of the pack at a time: the lock a build takes.
   bool held_elsewhere = false;
   const std::unique_ptr<platform::FileLock> lock = LockPack(pack_path, &held_elsewhere);
   if (!lock) {
+    result.lock_failure = platform::LastFailure();
     result.outcome = held_elsewhere ? RemoveOutcome::kInUse : RemoveOutcome::kLockNotTaken;
     result.reason = PackLockPath(pack_path);
     return result;
   }
   RemoveLeftoverPackFiles(pack_path);
-  if (!FileExists(pack_path)) return result;
+  if (!PackIsThere(pack_path)) return result;
   TextList names;
   if (ListArchive(pack_path, names, &result.reason)) {
     result.outcome = RemoveOutcome::kFailed;
@@ -193,7 +204,17 @@ RemoveResult RemoveChampion(const BuildState& state, const Text& champion,
   // Only the marker and bare folders would stay: the pack goes as a whole.
   const bool empties = files_staying == 0;
   const TextList wildcards = empties ? TextList{"*"} : ChampionFolders(state, champion);
-  if (DeleteFromArchive(pack_path, wildcards, nullptr, &result.reason)) {
+  SetProgressWindow(events);
+  const bool failed = DeleteFromArchive(pack_path, wildcards,
+                                        events ? OnArchiverEvents : nullptr, &result.reason);
+  SetProgressWindow(nullptr);
+  // Stopped before the new pack replaced the old one (after, the removal
+  // was complete and stands).
+  if (failed && events && events->QuitRequested()) {
+    result.outcome = RemoveOutcome::kInterrupted;
+    return result;
+  }
+  if (failed) {
     result.outcome = RemoveOutcome::kFailed;
     return result;
   }

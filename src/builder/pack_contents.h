@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "builder/make_skin_pack.h"
+#include "platform/platform.h"
 
 namespace skinpack {
 
@@ -35,18 +36,24 @@ enum class RemoveOutcome {
   kInUse,         // a build or another removal holds the pack's lock; untouched
   kLockNotTaken,  // the lock file could not be made (reason: its path); untouched
   kFailed,        // the pack could not be read or changed; it is as it was
+  kInterrupted,   // the events asked to stop; the pack is as it was
 };
 
 struct RemoveResult {
   RemoveOutcome outcome = RemoveOutcome::kNothingThere;
   int files = 0;  // files of the champion removed
   Text reason;    // the archiver's report of a failure, or the lock file's path
+  platform::Failure lock_failure = platform::Failure::kNone;  // why kLockNotTaken
 };
 
 // Removes from the pack everything a build for `champion` puts there (see
 // ChampionFolders), nothing else. When what stays holds no file but the
 // pack's marker, the pack is removed as a whole. Holds the pack's lock, as a
-// build does, from before the pack is read until it has been changed.
-RemoveResult RemoveChampion(const BuildState& state, const Text& champion, const Text& pack_path);
+// build does, from before the pack is read until it has been changed; with no
+// pack there is nothing to lock, and no lock file is made. With `events`,
+// their events run while the pack is rewritten, and a stop they ask for (a
+// closed window, Ctrl-C) leaves the pack as it was.
+RemoveResult RemoveChampion(const BuildState& state, const Text& champion, const Text& pack_path,
+                            ProgressSink* events = nullptr);
 
 }  // namespace skinpack

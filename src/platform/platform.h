@@ -20,6 +20,23 @@ namespace platform {
 
 using Text = std::string;  // GBK bytes
 
+// ---- Why a call failed ----------------------------------------------------
+
+// The cause of a failed file call, as the system gave it (errno on POSIX,
+// GetLastError on Windows).
+enum class Failure {
+  kNone,
+  kNotFound,      // no such file or folder, or a link that leads nowhere
+  kInUse,         // another program holds the file (sharing or lock violation)
+  kAccessDenied,  // no permission
+  kReadOnly,      // the file, or the file system, is read-only
+  kDiskFull,      // no space left (ENOSPC, EDQUOT; ERROR_DISK_FULL)
+  kOther,
+};
+// The cause of the last failed call of this seam on this thread; ask right
+// after the call, before any other.
+Failure LastFailure();
+
 // ---- Text encoding -------------------------------------------------------
 
 // GBK <-> UTF-8. Characters the target cannot hold become '?', so a converted
@@ -139,7 +156,11 @@ bool CopyFileReplacing(const Text& from, const Text& to);
 // MoveFileA: fails and changes nothing when the target exists (files and
 // folders alike).
 bool MoveWithoutReplacing(const Text& from, const Text& to);
-// Replaces the target if it exists (used for atomic updates).
+// Replaces the target if it exists (used for atomic updates). A link at the
+// target is replaced itself, not the file it leads to. On POSIX the new file
+// takes the permission bits of the file it replaces, so a read-only file stays
+// read-only; on Windows a read-only target is refused (LastFailure: kReadOnly),
+// and one another program holds gives kInUse.
 bool MoveReplacing(const Text& from, const Text& to);
 // DeleteFileA; on a link it removes the link itself.
 bool DeleteFile(const Text& path);
@@ -158,9 +179,11 @@ class FileLock {
 };
 
 // Opens (creating if needed) the file at path and takes an exclusive lock
-// without waiting. Null when it cannot: *held_elsewhere tells whether another
-// holder has it (else the file could not be opened or created). Two locks on
-// one file exclude each other within one process as well.
+// without waiting. A lock file this user may only read (another user made
+// it) is locked through a read-only handle. Null when it cannot:
+// *held_elsewhere tells whether another holder has it (else the file could
+// not be opened or created, and LastFailure says why). Two locks on one file
+// exclude each other within one process as well.
 std::unique_ptr<FileLock> TryLockFile(const Text& path, bool* held_elsewhere);
 
 // WritePrivateProfileStringA(section, key, value, path).
@@ -171,6 +194,13 @@ bool WriteIniValue(const Text& path, const Text& section, const Text& key, const
 // GetTickCount: milliseconds of a monotonic clock, wrapping, signed 32-bit.
 std::int32_t UptimeMs();
 int ProcessorCount();
+// Whether the entry at the path (not following a final link) belongs to a
+// user other than the one running the program; false when it is missing, and
+// always on Windows, whose temp folders are each user's own.
+bool BelongsToAnotherUser(const Text& path);
+// Names the user running the program, for a file name of this user's own: the
+// user id on POSIX, the user name on Windows; empty when there is none.
+Text UserTag();
 // Makes local-time conversions cheap from now on. glibc re-reads the zone
 // file on every mktime() while TZ is unset, and libzip converts the time of
 // every entry of an archive it opens; on POSIX this names the zone already in

@@ -46,13 +46,15 @@ struct ReportCase {
   std::string report;
   std::size_t offset;
   bool failed;
+  int result = 0;
 };
 
 class ReportFlag : public RunCommand, public ::testing::WithParamInterface<ReportCase> {};
 
-TEST_P(ReportFlag, FailsExactlyWhenTheSuccessLineIsMissing) {
+TEST_P(ReportFlag, SucceedsOnlyWithTheWholeSuccessLineAndAZeroResult) {
   fake().report = GetParam().report;
   fake().report_offset = GetParam().offset;
+  fake().result = GetParam().result;
   Text folder = "out";
   EXPECT_EQ(ExtractFromArchive(archive, folder), GetParam().failed);
   EXPECT_EQ(CompressToArchive("p.zip", "s"), GetParam().failed);
@@ -70,8 +72,36 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"Missing", "ERROR: cannot open the archive", 0, true},
         ReportCase{"WrongCase", "Everything is OK", 0, true},
         ReportCase{"CutShort", "Everything is Ok", 32768 - 15, true},
-        ReportCase{"Empty", "", 0, true}),
+        ReportCase{"Empty", "", 0, true},
+        // An entry's name, or a reason, that holds the text is no success.
+        ReportCase{"InAnEntryName",
+                   "Extracting  DATA/Characters/Jinx/Skins/Skin01/Everything is Ok.dds\n"
+                   "ERROR [damaged] Data error (damaged entry): Everything is Ok.dds\n\nErrors: 1",
+                   0, true, 2},
+        ReportCase{"WithinALine", "x Everything is Ok\nEverything is Ok y", 0, true},
+        // The library says it failed, whatever its report holds.
+        ReportCase{"NonZeroResult", "\nEverything is Ok\n", 0, true, 2}),
     testing::CaseName());
+
+TEST(FirstFailureTest, ReadsTheCauseOfTheFirstErrorLine) {
+  const ArchiverFailure full = FirstFailure(
+      "Updating archive: E:\\Game\\skinbase.zip\r\nCompressing  DATA\\a.dds\r\n"
+      "ERROR [disk-full 52428800] Cannot write the archive: No space left on device\r\n"
+      "ERROR [in-use] second\r\n\r\nErrors: 2\r\n");
+  EXPECT_EQ(full.cause, archiver::Cause::kDiskFull);
+  EXPECT_EQ(full.needed, 52428800u);
+  EXPECT_EQ(full.detail, "Cannot write the archive: No space left on device");
+  const ArchiverFailure in_use = FirstFailure("ERROR [in-use] Cannot open: a\n");
+  EXPECT_EQ(in_use.cause, archiver::Cause::kInUse);
+  EXPECT_EQ(in_use.needed, 0u);
+  // An entry's name that looks like an error line is no error line.
+  const ArchiverFailure named = FirstFailure("Extracting  ERROR [in-use] x.dds\nERROR [damaged] y\n");
+  EXPECT_EQ(named.cause, archiver::Cause::kDamaged);
+  // No error line (no library): the first line, cause unknown.
+  const ArchiverFailure bare = FirstFailure("\nCannot load Lzma.so: missing\nmore\n");
+  EXPECT_EQ(bare.cause, archiver::Cause::kOther);
+  EXPECT_EQ(bare.detail, "Cannot load Lzma.so: missing");
+}
 
 TEST_F(RunCommand, HandsTheReportTextBack) {
   fake().report = "ERROR: disk full\r\n";

@@ -39,7 +39,7 @@ int ARCHIVER_CALL FakeSevenZip(void* window, const char* command, char* output,
       output_size > current->report_offset ? output_size - current->report_offset : 0;
   std::memcpy(output + current->report_offset, current->report.data(),
               std::min(room, current->report.size()));
-  return 0;
+  return current->result;
 }
 
 int ARCHIVER_CALL FakeClearOwner() {

@@ -30,6 +30,7 @@ struct FakeArchiver {
   // Written into the buffer at report_offset; "Everything is Ok" by default.
   std::string report = "Everything is Ok\r\n";
   std::size_t report_offset = 0;
+  int result = 0;  // what SevenZip returns
   // Called inside SevenZip with the callback that set_owner received.
   std::vector<std::pair<unsigned, std::vector<std::int32_t>>> progress_to_send;
   std::vector<int> progress_results;

@@ -15,7 +15,9 @@ Report ManyItems(std::size_t capacity, int items, int errors) {
   Report report(capacity);
   report.Heading("Extracting archive: C:\\game\\Characters.zip");
   for (int i = 0; i < items; ++i) report.Item("Extracting  DATA\\file" + std::to_string(i));
-  for (int i = 0; i < errors; ++i) report.Error("Cannot write file" + std::to_string(i));
+  for (int i = 0; i < errors; ++i) {
+    report.Error(Cause::kDiskFull, "Cannot write file" + std::to_string(i), i == 0 ? 5000 : 0);
+  }
   report.Count("Files: " + std::to_string(items));
   return report;
 }
@@ -45,6 +47,9 @@ TEST(ReportTest, FailuresKeepTheirErrorsBeforeTheListing) {
   EXPECT_EQ(text.find("Everything is Ok"), std::string::npos);
   EXPECT_NE(text.find("Cannot write file2"), std::string::npos);
   EXPECT_NE(text.find("Errors: 3"), std::string::npos);
+  // Each error line carries its cause first; a full disk its need in bytes.
+  EXPECT_NE(text.find("\nERROR [disk-full 5000] Cannot write file0\n"), std::string::npos);
+  EXPECT_NE(text.find("\nERROR [disk-full] Cannot write file1\n"), std::string::npos);
 }
 
 TEST(ReportTest, TooSmallForTheVerdictGivesNothing) {

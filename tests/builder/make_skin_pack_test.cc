@@ -42,23 +42,6 @@ TEST(TimeUsedMessageTest, WritesSecondsAsToTextDoesAndSurvivesACounterWrap) {
   }
 }
 
-TEST(PackNotMadeMessageTest, SaysThePackWasNotMadeAndWhy) {
-  const Text report =
-      "\r\n7-Zip-like archiver\r\n\r\nScanning\r\nERROR: cannot open archive "
-      "/x/Game/skinbase.zip: not a zip archive\r\n\r\nErrors: 1\r\n";
-  EXPECT_EQ(PackNotMadeMessage(report),
-            Text(messages::kPackNotMadePrefix) +
-                "\nERROR: cannot open archive /x/Game/skinbase.zip: not a zip archive");
-  // Without an error line the report's lines are the reason, a few at most.
-  Text listing;
-  for (int i = 0; i < 50; ++i) listing += "line " + std::to_string(i) + "\r\n";
-  const Text message = PackNotMadeMessage(listing);
-  EXPECT_EQ(message.rfind(messages::kPackNotMadePrefix, 0), 0u);
-  EXPECT_NE(message.find("line 0"), Text::npos);
-  EXPECT_EQ(message.find("line 49"), Text::npos);
-  EXPECT_EQ(PackNotMadeMessage(""), messages::kPackNotMadePrefix);
-}
-
 #if !defined(_WIN32)
 // Builds on a fresh demo install with the real archiver library; the work
 // folder goes under a scratch temp folder.
@@ -132,9 +115,10 @@ TEST_F(PackBuildTest, ButtonIsOffFromTheStartUntilTheTimeMessageIsClosed) {
   // The listing let events run once for each of the four particle files; the
   // compression lets them run with each progress call, the first before the
   // first caption.
+  // The extractions let them run too.
   int early_events = 0;
   for (int i = 0; i < window.IndexOf("caption "); ++i) early_events += calls[i] == "events";
-  EXPECT_EQ(early_events, 4 + 1);
+  EXPECT_GT(early_events, 4 + 1);
   EXPECT_EQ(state.LoopCounter, 5);
 
   // The work folder stays, filled, with the skin under its base name.
@@ -165,6 +149,8 @@ TEST_F(PackBuildTest, SkinMissingFromEveryArchiveLeavesThePackAlone) {
   ASSERT_TRUE(testing::WriteTestFile(Pack(), "an earlier pack"));
   // Garen has six skins in the table, none in the demo's archives.
   EXPECT_EQ(Click("Garen", "1"), ClickOutcome::kSkinFilesNotFound);
+  // The extractions let events run in between.
+  std::erase(window.calls, Text("events"));
   EXPECT_EQ(window.calls,
             (std::vector<Text>{"label " + Gbk("战神阿瑞斯 盖伦"), "button off",
                                Text("message ") + messages::kSkinFilesNotFound, "button on"}));
@@ -176,9 +162,10 @@ TEST_F(PackBuildTest, FailedCompressionSaysSoAndKeepsTheOldPack) {
   EXPECT_EQ(Click("Jinx", "1"), ClickOutcome::kPackNotMade);
   const std::vector<Text> messages = window.Calls("message ");
   ASSERT_EQ(messages.size(), 1u);
-  const Text prefix = Text("message ") + messages::kPackNotMadePrefix;
+  // The damaged pack is named, with the archiver's reason in brackets.
+  const Text prefix = Text("message ") + messages::kPackDamaged + "\n" + Pack() + "\n(";
   EXPECT_EQ(messages[0].rfind(prefix, 0), 0u) << messages[0];
-  EXPECT_GT(messages[0].size(), prefix.size() + 1) << "the archiver's reason is missing";
+  EXPECT_NE(messages[0].find("Not a zip archive"), Text::npos) << messages[0];
   EXPECT_EQ(window.calls.back(), "button on");
   EXPECT_EQ(testing::ReadTestFile(Pack()), "not a zip archive");
 }
@@ -191,17 +178,19 @@ TEST_F(PackBuildTest, WindowClosedDuringTheBuildEndsItWithoutThePack) {
   EXPECT_TRUE(window.Calls("caption").empty());
   EXPECT_EQ(window.calls.back(), "events");  // nothing spoke to the window after
   EXPECT_EQ(platform::Inspect(Pack()), platform::EntryKind::kMissing);
+  // The close came during the first extraction: its half-filled work folder
+  // went with it.
+  EXPECT_EQ(platform::Inspect(temp + "Characterskin"), platform::EntryKind::kMissing);
 }
 
 TEST_F(PackBuildTest, WindowClosedDuringCompressionStopsItAndKeepsTheOldPack) {
   ASSERT_EQ(Click("Zyra", "1"), ClickOutcome::kPackMade);
   const std::string before = testing::ReadTestFile(Pack());
   window.calls.clear();
-  // The close arrives with the first events after the listing's four: those
-  // the compression lets run.
-  int events = 0;
-  window.on_events = [&events](RecordingWindow& w) {
-    if (++events > 4) w.quit_requested = true;
+  // The close arrives with the first events after a caption: those the
+  // compression lets run.
+  window.on_events = [](RecordingWindow& w) {
+    if (!w.Calls("caption ").empty()) w.quit_requested = true;
   };
   EXPECT_EQ(Click("Jinx", "1"), ClickOutcome::kCancelled);
   EXPECT_TRUE(window.Calls("message").empty());
@@ -250,8 +239,6 @@ TEST_F(PackBuildTest, WithoutTheSwitchParticlesAndSoundsStayOut) {
   EXPECT_EQ(MakeSkinPack(state, window, "Jinx", "1", game_folder, Pack()), ClickOutcome::kPackMade);
   EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Characters\\Jinx\\Skins\\Base\\Particles")));
   EXPECT_FALSE(IsFolder(WorkFolder("DATA\\Sounds")));
-  // No listing: the only events are those the compression lets run.
-  EXPECT_EQ(window.IndexOf("events"), window.IndexOf("caption ") - 1);
   // The archive scan was the only counted loop.
   EXPECT_EQ(state.LoopCounter, 6);
 }

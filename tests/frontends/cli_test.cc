@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/platform.h"
 #include "support/program_support.h"
 #include "support/test_support.h"
@@ -340,7 +342,9 @@ TEST_F(CliTest, FailedCompressionExitsThreeAndKeepsTheOldPack) {
   { std::ofstream(Pack()) << "not a zip archive"; }
   const CommandResult result = Build("Jinx", "1");
   EXPECT_EQ(result.status, 3) << result.output;
-  EXPECT_NE(result.output.find("打包失败，皮肤包未制作："), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("皮肤包已损坏"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(install + "Game\\skinbase.zip"), std::string::npos)
+      << result.output;
   std::ifstream in(Pack());
   std::string content;
   std::getline(in, content);
@@ -478,9 +482,10 @@ TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
     content << in.rdbuf();
     return content.str();
   };
-  auto expect_untouched = [&](const CommandResult& result, const std::string& before) {
+  auto expect_untouched = [&](const CommandResult& result, const std::string& before,
+                              const char* says = "删除失败，皮肤包没有改动：") {
     EXPECT_EQ(result.status, 3) << result.output;
-    EXPECT_NE(result.output.find("删除失败，皮肤包没有改动："), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(says), std::string::npos) << result.output;
     EXPECT_TRUE(read_pack() == before);
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(install + "Game")) {
@@ -515,7 +520,8 @@ TEST_F(CliTest, AFailedRemovalLeavesThePackByteForByte) {
 
   const std::string not_zip = "not a zip archive";
   { std::ofstream(Pack(), std::ios::binary) << not_zip; }
-  expect_untouched(Run({"--game-folder", install, "--remove", "--champion", "Jinx"}), not_zip);
+  expect_untouched(Run({"--game-folder", install, "--remove", "--champion", "Jinx"}), not_zip,
+                   "皮肤包已损坏");
 
   std::string without_separator = install;
   without_separator.pop_back();
@@ -557,12 +563,13 @@ elif how == "damaged":
     middle = start + info.compress_size // 2
     for i in range(middle, middle + 64):
         data[i] ^= 0x5A
-elif how == "crc":
+elif how in ("crc", "Everything is Ok.crc"):
     # A stored entry whose bytes no longer match its CRC.
+    name = skin + ("Jinx_Skin01_Extra.dds" if how == "crc" else "Everything is Ok.dds")
     with zipfile.ZipFile(path, "a") as z:
-        z.writestr(zipfile.ZipInfo(skin + "Jinx_Skin01_Extra.dds"), b"x" * 4000)
+        z.writestr(zipfile.ZipInfo(name), b"x" * 4000)
     data = bytearray(open(path, "rb").read())
-    info = zipfile.ZipFile(path).getinfo(skin + "Jinx_Skin01_Extra.dds")
+    info = zipfile.ZipFile(path).getinfo(name)
     data[info.header_offset + 30 + len(info.filename.encode()) + 100] ^= 1
 else:
     # An entry under the given name in the skin's folder.
@@ -587,18 +594,23 @@ std::string Sha256(const std::string& path) {
 }
 
 TEST_F(CliTest, ArchiveThatCannotBeReadWholeStopsTheBuildBeforeThePack) {
+  constexpr char kDamaged[] = "游戏压缩包已损坏：请用游戏自带的修复功能";
+  constexpr char kUnsafe[] = "游戏压缩包里有不安全的文件名，已拒绝解压";
   struct Case {
     const char* damage;
     const char* reason;
+    const char* says;
   } cases[] = {
-      {"truncated", "Cannot open the file as a zip archive"},
-      {"not-a-zip", "Cannot open the file as a zip archive"},
-      {"damaged", "Jinx_Skin01.skn"},
-      {"crc", "CRC error"},
-      {"../../../../Escaped.dds", "path leaves the output folder"},
-      {"CON.dds", "Windows device name"},
-      {"Particles/lpt1", "Windows device name"},
-      {"Ends with a dot.", "name ends with a dot or a blank"},
+      {"truncated", "Cannot open the file as a zip archive", kDamaged},
+      {"not-a-zip", "Cannot open the file as a zip archive", kDamaged},
+      {"damaged", "Jinx_Skin01.skn", kDamaged},
+      {"crc", "CRC error", kDamaged},
+      // The success line within an entry's name fakes no success.
+      {"Everything is Ok.crc", "Everything is Ok.dds", kDamaged},
+      {"../../../../Escaped.dds", "path leaves the output folder", kUnsafe},
+      {"CON.dds", "Windows device name", kUnsafe},
+      {"Particles/lpt1", "Windows device name", kUnsafe},
+      {"Ends with a dot.", "name ends with a dot or a blank", kUnsafe},
   };
   const std::string pristine = (root / "Jinx.zip.pristine").string();
   fs::copy_file(install + "Game/Jinx.zip", pristine);
@@ -613,8 +625,8 @@ TEST_F(CliTest, ArchiveThatCannotBeReadWholeStopsTheBuildBeforeThePack) {
 
     const CommandResult result = Build("Jinx", "1");
     EXPECT_EQ(result.status, 3) << result.output;
-    EXPECT_NE(result.output.find("解压失败，皮肤包未制作"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Jinx.zip"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(install + "Game\\Jinx.zip"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("使用时间"), std::string::npos) << result.output;
     std::ifstream in(Pack());
@@ -660,8 +672,13 @@ TEST_F(CliTest, FullDiskStopsTheBuildAndGivesTheSpaceBack) {
   const CommandResult result = Run({"--game-folder", install, "--champion", "Jinx", "--skin", "1"},
                                    "", "TMPDIR=" + ShellQuote(small.string()));
   EXPECT_EQ(result.status, 3) << result.output;
-  EXPECT_NE(result.output.find("解压失败，皮肤包未制作"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("Cannot write file"), std::string::npos) << result.output;
+  // The work folder's disk is named, with about what the extraction needs.
+  EXPECT_NE(result.output.find("磁盘空间不足：" + small.string() + "\\Characterskin\\\n"
+                               "所在的磁盘还需要大约 "),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find(" MB 空闲空间"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("(Cannot write file"), std::string::npos) << result.output;
   std::ifstream in(Pack());
   std::string content((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(content, "an earlier pack");
@@ -818,6 +835,197 @@ TEST_F(CliTest, InterruptDuringCompressionKeepsTheOldPackAndLeavesNoPartialFile)
                                    "skinbase.zip.~lzma-0123456789.partial",
                                    "skinbase.zip.~lzma-ABCDEF01.partial"}));
   EXPECT_TRUE(Has(ZipEntries(Pack()), "old/big5.bin"));
+}
+
+
+// An earlier pack: a small zip archive of someone else's making.
+CommandResult MakeSmallPack(const std::string& path) {
+  return RunShell(
+      "python3 -c 'import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], \"w\") as z: z.writestr(\"DATA/Skin.txt\", \"earlier\")' " +
+      ShellQuote(path));
+}
+
+// Only root can switch to the ordinary user the next tests build as.
+bool CanSwitchUser() {
+  return geteuid() == 0 && RunShell("command -v setpriv >/dev/null").status == 0;
+}
+constexpr char kNobody[] = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c ";
+
+class CliUserTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    if (!CanSwitchUser()) GTEST_SKIP() << "switching users needs root and setpriv";
+    // A temp folder users share, sticky as /tmp is.
+    shared = root / "shared-tmp";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  }
+  CommandResult BuildAs(bool nobody, const char* champion) {
+    const std::string command =
+        "env TMPDIR=" + ShellQuote(shared.string()) + " " +
+        ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
+        ShellQuote(install) + " --champion " + champion + " </dev/null";
+    return RunShell(nobody ? kNobody + ShellQuote(command) : command);
+  }
+  fs::path shared;
+};
+
+TEST_F(CliUserTest, RootThenAnOrdinaryUserBothBuild) {
+  fs::permissions(install + "Game", fs::perms::all);
+  ASSERT_EQ(BuildAs(false, "Annie").status, 0);
+  // Root's lock files and work folder stay; the user locks them read-only
+  // and works in a folder of their own.
+  const CommandResult second = BuildAs(true, "Jinx");
+  EXPECT_EQ(second.status, 0) << second.output;
+  const auto entries = ZipEntries(Pack());
+  EXPECT_TRUE(Has(entries, "DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn"));
+  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01.skn"));
+  EXPECT_TRUE(fs::exists(shared / "Characterskin-65534"));
+  // And root again, after the user.
+  EXPECT_EQ(BuildAs(false, "Zyra").status, 0);
+}
+
+TEST_F(CliUserTest, PackFolderTheUserCannotWriteFailsHonestly) {
+  // An entry whose name holds the success line, undamaged: the build gets as
+  // far as writing the pack, which this user may not.
+  const CommandResult added = RunShell(
+      "python3 -c 'import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], \"a\") as z:\n"
+      "    z.writestr(\"DATA/Characters/Jinx/Skins/Skin01/Everything is Ok.dds\", \"ok\")' " +
+      ShellQuote(install + "Game/Jinx.zip"));
+  ASSERT_EQ(added.status, 0) << added.output;
+  ASSERT_EQ(MakeSmallPack(Pack()).status, 0);
+  const std::string before = Sha256(Pack());
+  { std::ofstream(Pack() + ".lock"); }
+  const CommandResult result = BuildAs(true, "Jinx");
+  EXPECT_EQ(result.status, 3) << result.output;
+  EXPECT_NE(result.output.find("没有权限写入皮肤包所在的文件夹"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find(install + "Game\\"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("使用时间"), std::string::npos) << result.output;
+  EXPECT_EQ(Sha256(Pack()), before);
+  EXPECT_EQ(PackFiles(install), (std::set<std::string>{"skinbase.zip", "skinbase.zip.lock"}));
+}
+
+TEST_F(CliTest, FullDiskWhileWritingThePackNamesItsFolder) {
+  const fs::path small = root / "small";
+  fs::create_directories(small);
+  const CommandResult mounted =
+      RunShell("mount -t tmpfs -o size=8m skinpack-test " + ShellQuote(small.string()));
+  if (mounted.status != 0) GTEST_SKIP() << "mounting a tmpfs needs root: " << mounted.output;
+  struct Unmount {
+    std::string where;
+    ~Unmount() { RunShell("umount " + ShellQuote(where)); }
+  } unmount{small.string()};
+  const std::string game = testing::MakeDemoInstall((small / "demo").string());
+  ASSERT_FALSE(game.empty());
+  const std::string pack = game + "Game/skinbase.zip";
+  ASSERT_EQ(MakeSmallPack(pack).status, 0);
+  const std::string before = Sha256(pack);
+  { std::ofstream(pack + ".lock"); }
+  // Nothing left on the game's disk.
+  RunShell("dd if=/dev/zero of=" + ShellQuote((small / "filler").string()) +
+           " bs=4k 2>/dev/null");
+  const CommandResult result =
+      Run({"--game-folder", game, "--champion", "Jinx", "--skin", "1"});
+  EXPECT_EQ(result.status, 3) << result.output;
+  EXPECT_NE(result.output.find("磁盘空间不足：" + game + "Game\\\n所在的磁盘还需要大约 "),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("No space left on device"), std::string::npos) << result.output;
+  EXPECT_EQ(Sha256(pack), before);
+  EXPECT_EQ(PackFiles(game), (std::set<std::string>{"skinbase.zip", "skinbase.zip.lock"}));
+}
+
+TEST_F(CliTest, MissingTempFolderIsNamed) {
+  { std::ofstream(Pack()) << "an earlier pack"; }
+  const fs::path missing = root / "no-such-temp";
+  const CommandResult result = Run({"--game-folder", install, "--champion", "Jinx"}, "",
+                                   "TMPDIR=" + ShellQuote(missing.string()));
+  EXPECT_EQ(result.status, 3) << result.output;
+  EXPECT_NE(result.output.find("临时文件夹不存在或不能写入"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("TEMP"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(missing.string() + "\\"), std::string::npos) << result.output;
+  std::ifstream in(Pack());
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "an earlier pack");
+}
+
+TEST_F(CliTest, ReadOnlyPackStaysReadOnlyAfterAnUpdate) {
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  fs::permissions(Pack(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  EXPECT_TRUE(Has(ZipEntries(Pack()), std::string(kJinx) + "Jinx_Skin01.skn"));
+  EXPECT_EQ(fs::status(Pack()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(CliTest, LinkedArchivesAndPacksAreReadThroughTheLink) {
+  // A game archive that is a link to a file elsewhere.
+  fs::create_directories(root / "elsewhere");
+  fs::rename(install + "Game/Jinx.zip", root / "elsewhere" / "Jinx.zip");
+  fs::create_symlink(root / "elsewhere" / "Jinx.zip", install + "Game/Jinx.zip");
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  ExpectOrigins({{std::string(kJinx) + "Jinx_Skin01.skn",
+                  "Jinx.zip:DATA/Characters/Jinx/Skins/Skin01/Jinx_Skin01.skn"}});
+
+  // A pack that is a link: listed through it; a build replaces the link by
+  // the new pack, and the file it pointed to stays as it was.
+  const fs::path kept = root / "elsewhere" / "skinbase.zip";
+  fs::rename(Pack(), kept);
+  fs::create_symlink(kept, Pack());
+  const std::string before = Sha256(kept.string());
+  const CommandResult installed = Run({"--game-folder", install, "--installed"});
+  EXPECT_EQ(installed.status, 0) << installed.output;
+  EXPECT_NE(installed.output.find("Jinx 1"), std::string::npos) << installed.output;
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  EXPECT_FALSE(fs::is_symlink(Pack()));
+  const auto entries = ZipEntries(Pack());
+  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01.skn"));
+  EXPECT_TRUE(Has(entries, "DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn"));
+  EXPECT_EQ(Sha256(kept.string()), before);
+
+  // A link that leads nowhere is no pack.
+  fs::remove(Pack());
+  fs::create_symlink(root / "nowhere.zip", Pack());
+  EXPECT_EQ(Run({"--game-folder", install, "--installed"}).status, 2);
+  EXPECT_EQ(Run({"--game-folder", install, "--remove", "--champion", "Jinx"}).status, 2);
+}
+
+TEST_F(CliTest, RemoveWithoutAPackLeavesNoLockFile) {
+  const CommandResult result = Run({"--game-folder", install, "--remove", "--champion", "Jinx"});
+  EXPECT_EQ(result.status, 2) << result.output;
+  EXPECT_TRUE(PackFiles(install).empty());
+}
+
+TEST_F(CliTest, InterruptedRemovalKeepsThePackAndLeavesNoPartialFile) {
+  // About 190 MB to copy: the removal runs long enough to be interrupted.
+  const CommandResult made = RunShell(
+      "python3 -c 'import os, sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+      "    for i in range(6): z.writestr(\"old/big%d.bin\" % i, os.urandom(32 << 20))' " +
+      ShellQuote(Pack()));
+  ASSERT_EQ(made.status, 0) << made.output;
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  const std::string before = Sha256(Pack());
+  const std::string program = ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    const std::string out = ShellQuote((root / "removal.out").string());
+    // Signalled once the new pack is being written.
+    const CommandResult interrupted = RunShell(
+        "env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " + program + " --game-folder " +
+        ShellQuote(install) + " --remove --champion Jinx > " + out +
+        " 2>&1 & pid=$!; for i in $(seq 1 3000); do ls " + ShellQuote(install + "Game") +
+        " | grep -q 'lzma-' && break; sleep 0.005; done; kill -" + signal +
+        " $pid; wait $pid; status=$?; cat " + out + "; exit $status");
+    EXPECT_EQ(interrupted.status, 3) << interrupted.output;
+    EXPECT_NE(interrupted.output.find("已中断，皮肤包没有改动"), std::string::npos)
+        << interrupted.output;
+    EXPECT_EQ(Sha256(Pack()), before);
+    EXPECT_EQ(PackFiles(install), (std::set<std::string>{"skinbase.zip", "skinbase.zip.lock"}));
+  }
 }
 
 }  // namespace

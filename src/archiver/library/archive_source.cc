@@ -10,6 +10,7 @@
 
 #include "archiver/archiver_api.h"
 #include "archiver/library/read_ahead.h"
+#include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
 namespace archiver {
@@ -54,9 +55,10 @@ class ArchiveSource {
         std::unique_ptr<platform::File> file =
             platform::OpenForReading(path_, platform::ReadSharing::kDenyNothing);
         if (!file) {
+          const int system = LastFailureErrno();
           // libzip creates a new archive on exactly this error.
           return Fail(ZIP_ER_READ,
-                      platform::Inspect(path_) == platform::EntryKind::kMissing ? ENOENT : EACCES);
+                      platform::Inspect(path_) == platform::EntryKind::kMissing ? ENOENT : system);
         }
         auto* stat = static_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
@@ -68,7 +70,7 @@ class ArchiveSource {
       }
       case ZIP_SOURCE_OPEN:
         reader_ = platform::OpenForReading(path_, platform::ReadSharing::kDenyNothing);
-        if (!reader_) return Fail(ZIP_ER_OPEN, EACCES);
+        if (!reader_) return Fail(ZIP_ER_OPEN, LastFailureErrno());
         read_ahead_.Reset();
         read_offset_ = 0;
         read_size_ = static_cast<zip_uint64_t>(std::max<std::int64_t>(reader_->Size(), 0));
@@ -76,7 +78,7 @@ class ArchiveSource {
       case ZIP_SOURCE_READ: {
         if (!reader_) return Fail(ZIP_ER_INTERNAL);
         const std::int64_t got = read_ahead_.Read(*reader_, read_offset_, data, length);
-        if (got < 0) return Fail(ZIP_ER_READ, EIO);
+        if (got < 0) return Fail(ZIP_ER_READ, LastFailureErrno());
         read_offset_ += static_cast<zip_uint64_t>(got);
         return got;
       }
@@ -98,7 +100,9 @@ class ArchiveSource {
         return BeginWrite();
       case ZIP_SOURCE_WRITE: {
         if (!writer_) return Fail(ZIP_ER_INTERNAL);
-        if (!BufferWrite(data, static_cast<std::size_t>(length))) return Fail(ZIP_ER_WRITE, EIO);
+        if (!BufferWrite(data, static_cast<std::size_t>(length))) {
+          return Fail(ZIP_ER_WRITE, LastFailureErrno());
+        }
         write_offset_ += length;
         write_size_ = std::max(write_size_, write_offset_);
         return static_cast<zip_int64_t>(length);
@@ -124,7 +128,7 @@ class ArchiveSource {
         reader_.reset();
         if (platform::Inspect(path_) != platform::EntryKind::kMissing &&
             !platform::DeleteFile(path_)) {
-          return Fail(ZIP_ER_REMOVE, EACCES);
+          return Fail(ZIP_ER_REMOVE, LastFailureErrno());
         }
         return 0;
       case ZIP_SOURCE_ERROR:
@@ -139,7 +143,7 @@ class ArchiveSource {
       const std::string name = PartialArchiveName(path_);
       if (platform::Inspect(name) != platform::EntryKind::kMissing) continue;
       writer_ = platform::CreateForWriting(name);
-      if (!writer_) return Fail(ZIP_ER_TMPOPEN, EACCES);
+      if (!writer_) return Fail(ZIP_ER_TMPOPEN, LastFailureErrno());
       partial_ = name;
       write_offset_ = 0;
       write_size_ = 0;
@@ -195,8 +199,9 @@ class ArchiveSource {
 
   zip_int64_t Commit() {
     if (!FlushWrites()) {
+      const int system = LastFailureErrno();
       RollBack();
-      return Fail(ZIP_ER_WRITE, EIO);
+      return Fail(ZIP_ER_WRITE, system);
     }
     writer_.reset();
     if (whole_ && !whole_()) {
@@ -210,8 +215,9 @@ class ArchiveSource {
     // The old archive is closed first: Windows renames over no open file.
     reader_.reset();
     if (!platform::MoveReplacing(partial_, path_)) {
+      const int system = LastFailureErrno();
       RollBack();
-      return Fail(ZIP_ER_RENAME, EACCES);
+      return Fail(ZIP_ER_RENAME, system);
     }
     partial_.clear();
     return 0;

@@ -18,7 +18,7 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
   auto parsed = ParseCommandLine(command_line);
   if (auto* error = std::get_if<CommandLineError>(&parsed)) {
     report.Heading("Command Line Error:");
-    report.Error(error->message);
+    report.Error(Cause::kCommandLine, error->message);
     return {kCommandLineError, report.Render()};
   }
   const CommandLine& line = std::get<CommandLine>(parsed);
@@ -42,7 +42,7 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
         break;
     }
   } catch (const std::bad_alloc&) {
-    report.Error("Not enough memory");
+    report.Error(Cause::kOutOfMemory, "Not enough memory");
     code = kOutOfMemory;
   }
   if (code == kOk) progress.Complete();

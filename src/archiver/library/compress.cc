@@ -48,6 +48,7 @@ struct AddContext {
   DeflatePipeline* pipeline = nullptr;
   Progress* progress = nullptr;
   std::string first_error;  // the first failure a source met, for the report
+  Cause first_cause = Cause::kOther;
   zip_error_t error;        // the last failure, for libzip
 
   // The entry being read: deflated bytes from the workers, or its file.
@@ -108,7 +109,9 @@ class SharedSource {
       case ZIP_SOURCE_OPEN:
         return source->Open() ? 0 : -1;
       case ZIP_SOURCE_READ:
-        if (source->context_.progress->cancelled()) return source->SetError(ZIP_ER_CANCELLED, "");
+        if (source->context_.progress->cancelled()) {
+          return source->SetError(ZIP_ER_CANCELLED, "", Cause::kInterrupted);
+        }
         return source->Read(static_cast<std::uint8_t*>(data), length);
       case ZIP_SOURCE_CLOSE:
         source->Close();
@@ -146,7 +149,7 @@ class SharedSource {
       }
       context_.result = context_.pipeline->Wait(n);
       if (!context_.result.ok) {
-        SetError(ZIP_ER_READ, context_.result.error);
+        SetError(ZIP_ER_READ, context_.result.error, context_.result.cause);
         return false;
       }
       context_.offset = 0;
@@ -158,7 +161,8 @@ class SharedSource {
     }
     context_.file = platform::OpenForReading(Path(n), platform::ReadSharing::kDenyWriters);
     if (!context_.file) {
-      SetError(ZIP_ER_OPEN, "Cannot open file: " + Path(n));
+      const Cause cause = LastFailureCause();
+      SetError(ZIP_ER_OPEN, "Cannot open file: " + Path(n), cause);
       return false;
     }
     return true;
@@ -174,7 +178,10 @@ class SharedSource {
       return static_cast<zip_int64_t>(n);
     }
     const std::int64_t n = context_.file->Read(data, static_cast<std::size_t>(length));
-    if (n < 0) return SetError(ZIP_ER_READ, "Cannot read file: " + Path(opened_ - 1));
+    if (n < 0) {
+      const Cause cause = LastFailureCause();
+      return SetError(ZIP_ER_READ, "Cannot read file: " + Path(opened_ - 1), cause);
+    }
     return n;
   }
 
@@ -215,9 +222,12 @@ class SharedSource {
   }
 
   // Records the failure for libzip and the report; returns -1 for libzip.
-  zip_int64_t SetError(int code, const std::string& message) {
+  zip_int64_t SetError(int code, const std::string& message, Cause cause = Cause::kOther) {
     zip_error_set(&context_.error, code, 0);
-    if (!message.empty() && context_.first_error.empty()) context_.first_error = message;
+    if (!message.empty() && context_.first_error.empty()) {
+      context_.first_error = message;
+      context_.first_cause = cause;
+    }
     return -1;
   }
 
@@ -267,22 +277,23 @@ class Adder {
     const bool exists = platform::Inspect(line_.archive) != platform::EntryKind::kMissing;
     report_.Heading((exists ? "Updating archive: " : "Creating archive: ") + line_.archive);
     if (!HasZipExtension(line_.archive)) {
-      report_.Error("Archive type not supported (only .zip archives can be written): " +
-                    line_.archive);
+      report_.Error(Cause::kOther,
+                    "Archive type not supported (only .zip archives can be written): " +
+                        line_.archive);
       return kFatalError;
     }
     if (line_.password && !zip_encryption_method_supported(ZIP_EM_AES_256, 1)) {
-      report_.Error("AES-256 encryption is not available in this build");
+      report_.Error(Cause::kOther, "AES-256 encryption is not available in this build");
       return kFatalError;
     }
     if (platform::Inspect(line_.archive) == platform::EntryKind::kDirectory) {
-      report_.Error("A folder has the archive's name: " + line_.archive);
+      report_.Error(Cause::kOther, "A folder has the archive's name: " + line_.archive);
       return kFatalError;
     }
 
     scan_ = ScanSources(line_.names, line_.recursive);
     if (!scan_.error.empty()) {
-      report_.Error(scan_.error);
+      report_.Error(scan_.cause, scan_.error);
       return kFatalError;
     }
     // The workers start on the files now, while libzip opens the archive
@@ -434,7 +445,8 @@ class Adder {
   }
 
   bool AddFailed(const std::string& entry_name) {
-    report_.Error("Cannot add " + entry_name + ": " + ArchiveError(archive_.get()));
+    report_.Error(ArchiveCause(archive_.get()),
+                  "Cannot add " + entry_name + ": " + ArchiveError(archive_.get()));
     return false;
   }
 
@@ -450,7 +462,7 @@ class Adder {
 
   int Write() {
     if (!progress_.Start(total_)) {
-      report_.Error("Operation cancelled; the archive is unchanged");
+      report_.Error(Cause::kInterrupted, "Operation cancelled; the archive is unchanged");
       return kCancelled;
     }
     zip_register_progress_callback_with_state(archive_.get(), 0.001, OnZipProgress, nullptr, this);
@@ -462,12 +474,19 @@ class Adder {
     if (pipeline_) pipeline_->Stop();
     if (closed != 0) {
       if (progress_.cancelled()) {
-        report_.Error("Operation cancelled; the archive is unchanged");
+        report_.Error(Cause::kInterrupted, "Operation cancelled; the archive is unchanged");
         return kCancelled;
       }
-      std::string reason =
-          context_.first_error.empty() ? ArchiveError(archive_.get()) : context_.first_error;
-      report_.Error("Cannot write the archive: " + reason + "; the archive is unchanged");
+      const bool from_source = !context_.first_error.empty();
+      const std::string reason = from_source ? context_.first_error : ArchiveError(archive_.get());
+      const Cause cause = from_source ? context_.first_cause : ArchiveCause(archive_.get());
+      // The new archive is written whole beside the old one: a full disk
+      // needs room for both.
+      platform::FileStamp old_archive;
+      const std::uint64_t needed =
+          total_ + (platform::StampOf(line_.archive, &old_archive) ? old_archive.size : 0);
+      report_.Error(cause, "Cannot write the archive: " + reason + "; the archive is unchanged",
+                    needed);
       return kFatalError;
     }
     report_.Count("Folders: " + std::to_string(folders_));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
 namespace archiver {
@@ -55,9 +56,15 @@ DeflatePipeline::DeflatePipeline(const Inputs& inputs, int level, int threads,
   for (std::size_t i = 0; i < workers; ++i) {
     // No thread to be had: fewer workers do, and none at all makes every job
     // fail with a reason instead of ending the program.
+    {
+      std::lock_guard lock(mutex_);
+      ++live_workers_;
+    }
     try {
       workers_.emplace_back([this] { Work(); });
     } catch (const std::exception&) {
+      std::lock_guard lock(mutex_);
+      --live_workers_;
       break;
     }
   }
@@ -79,8 +86,8 @@ DeflatePipeline::Result DeflatePipeline::ResultOf(std::size_t index) const {
   Result result;
   result.ok = job.ok;
   if (!job.ok) {
-    const auto error = errors_.find(index);
-    if (error != errors_.end()) result.error = error->second;
+    result.error = job.error.empty() ? "Cannot compress file: " + inputs_.Path(index) : job.error;
+    result.cause = job.cause;
   }
   result.deflated = job.deflated.get();
   result.deflated_size = job.deflated_size;
@@ -99,11 +106,14 @@ DeflatePipeline::Result DeflatePipeline::Wait(std::size_t job) {
   awaited_ = job;
   front_ = std::max(front_, job);
   changed_.notify_all();
-  changed_.wait(lock, [&] { return jobs_[job].state == State::kDone || stopping_; });
+  changed_.wait(lock, [&] {
+    return jobs_[job].state == State::kDone || stopping_ || live_workers_ == 0;
+  });
   awaited_ = static_cast<std::size_t>(-1);
   // A job that will not be done: its worker may still be writing it.
   if (jobs_[job].state != State::kDone) {
-    failed.error = "Operation cancelled";
+    failed.error = stopping_ ? "Operation cancelled" : "The compression threads ended";
+    failed.cause = stopping_ ? Cause::kInterrupted : Cause::kOutOfMemory;
     return failed;
   }
   return ResultOf(job);
@@ -119,17 +129,39 @@ void DeflatePipeline::Release(std::size_t index) {
 }
 
 void DeflatePipeline::Work() {
-  Compressors compressors;
-  compressors.chosen.reset(libdeflate_alloc_compressor(level_));
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t current = kNone;
   try {
-    TakeJobs(compressors);
+    Compressors compressors;
+    compressors.chosen.reset(libdeflate_alloc_compressor(level_));
+    TakeJobs(compressors, current);
   } catch (const std::exception&) {
-    // Only the bookkeeping between jobs is left to fail here; the other
-    // workers, or the writer's cancel, finish the run.
+    // Only the bookkeeping between jobs is left to fail here; the job this
+    // worker held ends failed, so nobody waits for it.
   }
+  std::lock_guard lock(mutex_);
+  if (current != kNone && jobs_[current].state == State::kWorking) {
+    Job& job = jobs_[current];
+    job.ok = false;
+    job.cause = Cause::kOutOfMemory;
+    EndJob(job, WorkingSize(inputs_.Size(current)));
+  }
+  --live_workers_;
+  changed_.notify_all();
 }
 
-void DeflatePipeline::TakeJobs(Compressors& compressors) {
+void DeflatePipeline::EndJob(Job& job, std::uint64_t working) {
+  if (!job.ok) {
+    job.deflated.reset();
+    job.deflated_size = 0;
+  }
+  in_flight_ -= working;
+  in_flight_ += job.deflated_size;
+  job.state = State::kDone;
+  changed_.notify_all();
+}
+
+void DeflatePipeline::TakeJobs(Compressors& compressors, std::size_t& current) {
   for (;;) {
     std::size_t index;
     std::uint64_t working;
@@ -146,6 +178,7 @@ void DeflatePipeline::TakeJobs(Compressors& compressors) {
       });
       if (stopping_ || next_ >= jobs_.size()) return;
       index = next_++;
+      current = index;
       jobs_[index].state = State::kWorking;
       working = WorkingSize(inputs_.Size(index));
       in_flight_ += working;
@@ -158,20 +191,21 @@ void DeflatePipeline::TakeJobs(Compressors& compressors) {
       Deflate(index, compressors, error);
     } catch (const std::bad_alloc&) {
       job.ok = false;
+      job.cause = Cause::kOutOfMemory;
       job.deflated.reset();
       job.deflated_size = 0;
-      error = "Not enough memory to compress " + inputs_.Path(index);
+      // Even the reason may not fit in memory: the writer then names the file.
+      try {
+        error = "Not enough memory to compress " + inputs_.Path(index);
+      } catch (const std::bad_alloc&) {
+        error.clear();
+      }
     }
+    // From here on nothing allocates: the job is done whatever happened.
     std::lock_guard lock(mutex_);
-    if (!job.ok) {
-      job.deflated.reset();
-      job.deflated_size = 0;
-      errors_.emplace(index, std::move(error));
-    }
-    in_flight_ -= working;
-    in_flight_ += job.deflated_size;
-    job.state = State::kDone;
-    changed_.notify_all();
+    if (!job.ok) job.error = std::move(error);
+    EndJob(job, working);
+    current = static_cast<std::size_t>(-1);
   }
 }
 
@@ -180,11 +214,13 @@ void DeflatePipeline::Deflate(std::size_t index, Compressors& compressors, std::
   const std::string path = inputs_.Path(index);
   libdeflate_compressor* compressor = compressors.chosen.get();
   if (compressor == nullptr) {
+    job.cause = Cause::kOutOfMemory;
     error = "Not enough memory to compress " + path;
     return;
   }
   auto file = platform::OpenForReading(path, platform::ReadSharing::kDenyWriters);
   if (!file) {
+    job.cause = LastFailureCause();
     error = "Cannot open file: " + path;
     return;
   }
@@ -201,6 +237,7 @@ void DeflatePipeline::Deflate(std::size_t index, Compressors& compressors, std::
     }
     const std::int64_t n = file->Read(data.get() + filled, capacity - filled);
     if (n < 0) {
+      job.cause = LastFailureCause();
       error = "Cannot read file: " + path;
       return;
     }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "archiver/archiver_api.h"
+
 struct libdeflate_compressor;
 
 namespace archiver {
@@ -23,6 +25,7 @@ class DeflatePipeline {
   struct Result {
     bool ok = false;
     std::string error;
+    Cause cause = Cause::kOther;
     // The raw deflate stream, valid until Release.
     const std::uint8_t* deflated = nullptr;
     std::size_t deflated_size = 0;
@@ -74,18 +77,23 @@ class DeflatePipeline {
     std::uint32_t size = 0;
     State state = State::kPending;
     bool ok = false;
+    Cause cause = Cause::kOther;
+    std::string error;  // a failed job's reason
   };
 
   struct Compressors;
   void Work();
-  void TakeJobs(Compressors& compressors);
+  // `current` is the job being worked on, for Work to end it if a worker
+  // fails between jobs.
+  void TakeJobs(Compressors& compressors, std::size_t& current);
   // Fills the job; a failure's reason goes to `error`.
   void Deflate(std::size_t index, Compressors& compressors, std::string& error);
+  // Marks a job done; under the lock, allocating nothing.
+  void EndJob(Job& job, std::uint64_t working);
   Result ResultOf(std::size_t job) const;
 
   const Inputs& inputs_;
   std::vector<Job> jobs_;
-  std::map<std::size_t, std::string> errors_;  // the failed jobs' reasons
   int level_;
   std::uint64_t budget_;
   bool skip_poor_data_;
@@ -101,6 +109,9 @@ class DeflatePipeline {
   // after it, so many small files never pile up waiting to be written.
   std::size_t front_ = 0;
   std::vector<std::thread> workers_;
+  // Workers still taking jobs: when none is left, a job not done never will
+  // be, and the writer stops waiting for it.
+  std::size_t live_workers_ = 0;
 };
 
 }  // namespace archiver

@@ -61,7 +61,7 @@ int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
   std::size_t folders = 0;
   for (const SelectedName& entry : selected) {
     if (zip_delete(archive.get(), entry.index) != 0) {
-      report.Error("Cannot delete " + entry.name + ": " + ArchiveError(archive.get()) +
+      report.Error(ArchiveCause(archive.get()), "Cannot delete " + entry.name + ": " + ArchiveError(archive.get()) +
                    "; the archive is unchanged");
       return kFatalError;
     }
@@ -79,7 +79,7 @@ int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
     }
   }
   if (!progress.Start(state.total)) {
-    report.Error("Operation cancelled; the archive is unchanged");
+    report.Error(Cause::kInterrupted, "Operation cancelled; the archive is unchanged");
     return kCancelled;
   }
   if (!selected.empty()) {
@@ -88,10 +88,10 @@ int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
     // With no entry left, libzip removes the archive file instead of writing it.
     if (zip_close(archive.get()) != 0) {
       if (progress.cancelled()) {
-        report.Error("Operation cancelled; the archive is unchanged");
+        report.Error(Cause::kInterrupted, "Operation cancelled; the archive is unchanged");
         return kCancelled;
       }
-      report.Error("Cannot write the archive: " + ArchiveError(archive.get()) +
+      report.Error(ArchiveCause(archive.get()), "Cannot write the archive: " + ArchiveError(archive.get()) +
                    "; the archive is unchanged");
       return kFatalError;
     }

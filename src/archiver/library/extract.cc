@@ -46,6 +46,25 @@ struct Entry {
 
 std::string FileError(zip_file_t* file) { return zip_error_strerror(zip_file_get_error(file)); }
 
+// A failure of one step, with its cause; none when the message is empty.
+struct Failed {
+  Cause cause = Cause::kOther;
+  std::string message;
+  Failed() = default;
+  Failed(Cause why, std::string text) : cause(why), message(std::move(text)) {}
+  explicit operator bool() const { return !message.empty(); }
+};
+
+// A file or folder the system would not make or write: why, from the seam.
+Failed SystemFailure(std::string message) { return {LastFailureCause(), std::move(message)}; }
+
+// Reading an entry's data failed: libzip's reason, a damaged entry unless the
+// system gave another.
+Cause ReadCause(const zip_error_t* error) {
+  const Cause cause = CauseOf(error);
+  return cause == Cause::kOther ? Cause::kDamaged : cause;
+}
+
 // The output folder, and the folders under it this run has checked or made.
 class OutputTree {
  public:
@@ -54,18 +73,18 @@ class OutputTree {
 
   // Makes the output folder itself when it is missing. The folder the caller
   // names is trusted as it is, link or not.
-  std::string PrepareBase() {
+  Failed PrepareBase() {
     if (base_ready_) return {};
     switch (platform::Inspect(base_)) {
       case platform::EntryKind::kDirectory:
       case platform::EntryKind::kLink:
         break;
       case platform::EntryKind::kFile:
-        return "The output folder is a file: " + base_;
+        return {Cause::kOther, "The output folder is a file: " + base_};
       case platform::EntryKind::kMissing:
-        if (!platform::CreateDirectoryPath(base_ + "\\") &&
-            platform::Inspect(base_) != platform::EntryKind::kDirectory) {
-          return "Cannot create the output folder: " + base_;
+        if (!platform::CreateDirectoryPath(base_ + "\\")) {
+          Failed failed = SystemFailure("Cannot create the output folder: " + base_);
+          if (platform::Inspect(base_) != platform::EntryKind::kDirectory) return failed;
         }
         break;
     }
@@ -85,8 +104,8 @@ class OutputTree {
   // Makes sure the first `count` components name real folders, creating the
   // missing ones. A link or a file on the way is an error: writing through
   // it could land outside the output folder.
-  std::string EnsureFolders(const std::vector<std::string>& components, std::size_t count) {
-    if (std::string error = PrepareBase(); !error.empty()) return error;
+  Failed EnsureFolders(const std::vector<std::string>& components, std::size_t count) {
+    if (Failed error = PrepareBase()) return error;
     for (std::size_t depth = 1; depth <= count; ++depth) {
       const std::string path = PathOf(components, depth);
       const std::string key = FoldCase(path);
@@ -95,15 +114,15 @@ class OutputTree {
         case platform::EntryKind::kDirectory:
           break;
         case platform::EntryKind::kMissing:
-          if (!platform::CreateDirectory(path) &&
-              platform::Inspect(path) != platform::EntryKind::kDirectory) {
-            return "Cannot create folder: " + path;
+          if (!platform::CreateDirectory(path)) {
+            Failed failed = SystemFailure("Cannot create folder: " + path);
+            if (platform::Inspect(path) != platform::EntryKind::kDirectory) return failed;
           }
           break;
         case platform::EntryKind::kLink:
-          return "Not following the link: " + path;
+          return {Cause::kUnsafeName, "Not following the link: " + path};
         case platform::EntryKind::kFile:
-          return "A file stands where a folder should be: " + path;
+          return {Cause::kOther, "A file stands where a folder should be: " + path};
       }
       known_folders_.insert(key);
     }
@@ -135,8 +154,9 @@ class Extractor {
     VisitSelectedEntries(archive_, wildcards_, line_.recursive,
                          [&](zip_uint64_t index, std::string_view name) {
                            if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0) {
-                             report_.Error("Cannot read the entry " + std::string(name) + ": " +
-                                           ArchiveError(archive_));
+                             report_.Error(Damaged(), "Cannot read the entry " +
+                                                          std::string(name) + ": " +
+                                                          ArchiveError(archive_));
                              return;
                            }
                            if (stat.valid & ZIP_STAT_SIZE) total_ += stat.size;
@@ -153,25 +173,39 @@ class Extractor {
       if (!Load(index, entry)) continue;
       const EntryPath path = ParseEntryName(entry.name);
       if (!path.refusal.empty()) {
-        report_.Error("Refused unsafe entry (" + path.refusal + "): " + entry.name);
+        report_.Error(Cause::kUnsafeName,
+                      "Refused unsafe entry (" + path.refusal + "): " + entry.name);
         continue;
       }
       if (path.is_directory) {
-        const std::string error = tree_.EnsureFolders(path.components, path.components.size());
-        if (!error.empty()) {
-          report_.Error(error);
+        const Failed error = tree_.EnsureFolders(path.components, path.components.size());
+        if (error) {
+          ReportFailure(error);
         } else {
           ++folders_;
         }
         continue;
       }
       report_.Item("Extracting  " + entry.name);
-      std::string error = ExtractFile(entry, path.components);
-      if (!error.empty()) report_.Error(error);
+      const Failed error = ExtractFile(entry, path.components);
+      if (error) ReportFailure(error);
     }
   }
 
   std::size_t files() const { return files_; }
+
+  // A damaged entry is named with its archive; a full disk with the bytes
+  // the whole extraction writes.
+  void ReportFailure(const Failed& failed) {
+    std::string message = failed.message;
+    if (failed.cause == Cause::kDamaged) message += " (in " + line_.archive + ")";
+    report_.Error(failed.cause, message, failed.cause == Cause::kDiskFull ? total_ : 0);
+  }
+
+  Cause Damaged() const {
+    const Cause cause = ArchiveCause(archive_);
+    return cause == Cause::kOther ? Cause::kDamaged : cause;
+  }
   std::size_t folders() const { return folders_; }
   zip_uint64_t size() const { return written_; }
 
@@ -180,38 +214,35 @@ class Extractor {
   bool Load(zip_uint64_t index, Entry& entry) {
     const std::optional<std::string_view> name = EntryGbkName(archive_, index, converted_name_);
     if (!name) {
-      report_.Error("Cannot read the entry #" + std::to_string(index) + ": " +
-                    ArchiveError(archive_));
+      report_.Error(Damaged(),
+                    "Cannot read the entry #" + std::to_string(index) + ": " + ArchiveError(archive_));
       return false;
     }
     entry.index = index;
     entry.name.assign(*name);
     if (zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &entry.stat) != 0) {
-      report_.Error("Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
+      report_.Error(Damaged(), "Cannot read the entry " + entry.name + ": " + ArchiveError(archive_));
       return false;
     }
     return true;
   }
 
   // Writes one file entry; returns an error message, empty on success.
-  std::string ExtractFile(const Entry& entry, const std::vector<std::string>& components) {
-    if (std::string error = tree_.EnsureFolders(components, components.size() - 1);
-        !error.empty()) {
-      return error;
-    }
+  Failed ExtractFile(const Entry& entry, const std::vector<std::string>& components) {
+    if (Failed error = tree_.EnsureFolders(components, components.size() - 1)) return error;
     const std::string target = tree_.PathOf(components, components.size());
     switch (platform::Inspect(target)) {
       case platform::EntryKind::kMissing:
         break;
       case platform::EntryKind::kDirectory:
-        return "A folder stands where the file should go: " + target;
+        return {Cause::kOther, "A folder stands where the file should go: " + target};
       case platform::EntryKind::kFile:
-        if (!line_.overwrite) return "The file exists (overwrite with -y): " + target;
+        if (!line_.overwrite) return {Cause::kOther, "The file exists (overwrite with -y): " + target};
         break;
       case platform::EntryKind::kLink:
         // A link is replaced, never written through.
-        if (!line_.overwrite) return "The file exists (overwrite with -y): " + target;
-        if (!platform::DeleteFile(target)) return "Cannot replace the link: " + target;
+        if (!line_.overwrite) return {Cause::kOther, "The file exists (overwrite with -y): " + target};
+        if (!platform::DeleteFile(target)) return SystemFailure("Cannot replace the link: " + target);
         break;
     }
 
@@ -225,26 +256,29 @@ class Extractor {
     if (!encrypted && sizes_known && stat.comp_method == ZIP_CM_DEFLATE &&
         stat.size <= kWholeEntryLimit && stat.comp_size <= kWholeEntryLimit) {
       std::string data;
-      if (std::string error = InflateWhole(entry, data); !error.empty()) return error;
+      if (Failed error = InflateWhole(entry, data)) return error;
       return WriteWhole(target, entry, data);
     }
     return Stream(target, entry, encrypted);
   }
 
-  std::string InflateWhole(const Entry& entry, std::string& data) {
+  Failed InflateWhole(const Entry& entry, std::string& data) {
     const zip_stat_t& stat = entry.stat;
     ZipFile file(zip_fopen_index(archive_, entry.index, ZIP_FL_COMPRESSED));
-    if (!file) return "Cannot read " + entry.name + ": " + ArchiveError(archive_);
+    if (!file) return {ReadCause(zip_get_error(archive_)), "Cannot read " + entry.name + ": " + ArchiveError(archive_)};
     compressed_.resize(stat.comp_size);
     zip_uint64_t got = 0;
     while (got < stat.comp_size) {
       const zip_int64_t n = zip_fread(file.get(), compressed_.data() + got, stat.comp_size - got);
-      if (n < 0) return "Cannot read " + entry.name + ": " + FileError(file.get());
-      if (n == 0) return "Unexpected end of data in " + entry.name;
+      if (n < 0) {
+        return {ReadCause(zip_file_get_error(file.get())),
+                "Cannot read " + entry.name + ": " + FileError(file.get())};
+      }
+      if (n == 0) return {Cause::kDamaged, "Unexpected end of data in " + entry.name};
       got += static_cast<zip_uint64_t>(n);
     }
     if (!decompressor_) decompressor_.reset(libdeflate_alloc_decompressor());
-    if (!decompressor_) return "Not enough memory for " + entry.name;
+    if (!decompressor_) return {Cause::kOutOfMemory, "Not enough memory for " + entry.name};
     data.resize(stat.size);
     std::size_t produced = 0;
     const libdeflate_result result =
@@ -252,18 +286,19 @@ class Extractor {
                                       data.data(), data.size(), &produced);
     if (result != LIBDEFLATE_SUCCESS || produced != stat.size ||
         libdeflate_crc32(0, data.data(), data.size()) != stat.crc) {
-      return "Data error (damaged entry): " + entry.name;
+      return {Cause::kDamaged, "Data error (damaged entry): " + entry.name};
     }
     return {};
   }
 
-  std::string WriteWhole(const std::string& target, const Entry& entry, const std::string& data) {
+  Failed WriteWhole(const std::string& target, const Entry& entry, const std::string& data) {
     auto output = platform::CreateForWriting(target);
-    if (!output) return "Cannot create file: " + target;
+    if (!output) return SystemFailure("Cannot create file: " + target);
     if (!data.empty() && !output->Write(data.data(), data.size())) {
+      Failed failed = SystemFailure("Cannot write file: " + target);
       output.reset();
       platform::DeleteFile(target);
-      return "Cannot write file: " + target;
+      return failed;
     }
     written_ += data.size();
     ++files_;
@@ -271,46 +306,54 @@ class Extractor {
     return {};
   }
 
-  std::string Stream(const std::string& target, const Entry& entry, bool encrypted) {
+  Failed Stream(const std::string& target, const Entry& entry, bool encrypted) {
     // Methods libzip cannot undo are refused before it tries (its error path
     // for them leaks in 1.7).
     const zip_stat_t& stat = entry.stat;
     if ((stat.valid & ZIP_STAT_COMP_METHOD) &&
         !zip_compression_method_supported(stat.comp_method, 0)) {
-      return "Compression method not supported (" + std::to_string(stat.comp_method) +
-             "): " + entry.name;
+      return {Cause::kOther, "Compression method not supported (" +
+                                 std::to_string(stat.comp_method) + "): " + entry.name};
     }
     if (encrypted && !zip_encryption_method_supported(stat.encryption_method, 0)) {
-      return "Encryption method not supported (" + std::to_string(stat.encryption_method) +
-             "): " + entry.name;
+      return {Cause::kOther, "Encryption method not supported (" +
+                                 std::to_string(stat.encryption_method) + "): " + entry.name};
     }
     ZipFile file;
     if (encrypted) {
-      if (!line_.password) return "Encrypted entry needs a password (-p): " + entry.name;
+      if (!line_.password) {
+        return {Cause::kOther, "Encrypted entry needs a password (-p): " + entry.name};
+      }
       file.reset(zip_fopen_index_encrypted(archive_, entry.index, 0, line_.password->c_str()));
     } else {
       file.reset(zip_fopen_index(archive_, entry.index, 0));
     }
-    if (!file) return "Cannot read " + entry.name + ": " + ArchiveError(archive_);
+    if (!file) {
+      return {ReadCause(zip_get_error(archive_)),
+              "Cannot read " + entry.name + ": " + ArchiveError(archive_)};
+    }
 
     auto output = platform::CreateForWriting(target);
-    if (!output) return "Cannot create file: " + target;
-    auto fail = [&](std::string message) {
+    if (!output) return SystemFailure("Cannot create file: " + target);
+    auto fail = [&](Failed failed) {
       output.reset();
       platform::DeleteFile(target);
-      return message;
+      return failed;
     };
     buffer_.resize(kStreamChunk);
     for (;;) {
       const zip_int64_t n = zip_fread(file.get(), buffer_.data(), buffer_.size());
-      if (n < 0) return fail("Cannot read " + entry.name + ": " + FileError(file.get()));
+      if (n < 0) {
+        return fail({ReadCause(zip_file_get_error(file.get())),
+                     "Cannot read " + entry.name + ": " + FileError(file.get())});
+      }
       if (n == 0) break;
       if (!output->Write(buffer_.data(), static_cast<std::size_t>(n))) {
-        return fail("Cannot write file: " + target);
+        return fail(SystemFailure("Cannot write file: " + target));
       }
       written_ += static_cast<zip_uint64_t>(n);
       if (!progress_.Update(written_, entry.name))
-        return fail("Cancelled while writing: " + target);
+        return fail({Cause::kInterrupted, "Cancelled while writing: " + target});
     }
     ++files_;
     return {};
@@ -357,7 +400,7 @@ int RunExtract(const CommandLine& line, Progress& progress, Report& report) {
   Extractor extractor(line, wildcards, archive, progress, report);
   extractor.ExtractAll(extractor.Select());
   if (progress.cancelled()) {
-    report.Error("Operation cancelled");
+    report.Error(Cause::kInterrupted, "Operation cancelled");
     return kCancelled;
   }
   report.Count("Folders: " + std::to_string(extractor.folders()));

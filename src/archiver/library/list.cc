@@ -17,7 +17,7 @@ int RunList(const CommandLine& line, Progress& progress, Report& report) {
   const ZipArchive archive = OpenForReading(line.archive, report);
   if (!archive) return kFatalError;
   if (!progress.Start(0)) {
-    report.Error("Operation cancelled");
+    report.Error(Cause::kInterrupted, "Operation cancelled");
     return kCancelled;
   }
   std::size_t files = 0;

@@ -49,7 +49,10 @@ void Report::Item(std::string line) {
   }
 }
 
-void Report::Error(std::string line) {
+void Report::Error(Cause cause, std::string detail, std::uint64_t needed) {
+  std::string line = std::string(kErrorLinePrefix) + CauseTag(cause);
+  if (cause == Cause::kDiskFull && needed > 0) line += " " + std::to_string(needed);
+  line += "] " + detail;
   ++error_count_;
   if (error_bytes_ + line.size() < capacity_) {
     error_bytes_ += line.size() + 1;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "archiver/archiver_api.h"
+
 namespace archiver {
 
 class Report {
@@ -20,8 +22,11 @@ class Report {
   void Heading(std::string line);
   // One processed file or folder ("Extracting  DATA\a.dds").
   void Item(std::string line);
-  // One failure; any error makes the run a failure.
-  void Error(std::string line);
+  // One failure; any error makes the run a failure. The line is written after
+  // the cause's tag (archiver_api.h), so the caller reads why without
+  // guessing from the words; `needed` gives a disk-full line the bytes the
+  // command writes in all, when known.
+  void Error(Cause cause, std::string line, std::uint64_t needed = 0);
   // The counts printed after the verdict.
   void Count(std::string line);
 

@@ -8,6 +8,7 @@
 #include "archiver/library/gbk_path.h"
 #include "archiver/library/wildcard.h"
 #include "base/wildcards.h"
+#include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
 namespace archiver {
@@ -63,7 +64,7 @@ class Scanner {
     const std::string own_name = components.empty() ? std::string() : components.back();
     switch (platform::Inspect(path)) {
       case platform::EntryKind::kMissing:
-        Fail("Cannot find: " + name);
+        Fail("Cannot find: " + name, Cause::kNotFound);
         return;
       case platform::EntryKind::kFile:
         AddFile(path, own_name);
@@ -91,8 +92,10 @@ class Scanner {
  private:
   using Kind = SourceItem::Kind;
 
-  void Fail(std::string message) {
-    if (scan_.error.empty()) scan_.error = std::move(message);
+  void Fail(std::string message, Cause cause = Cause::kOther) {
+    if (!scan_.error.empty()) return;
+    scan_.error = std::move(message);
+    scan_.cause = cause;
   }
 
   std::uint32_t NewFolder(std::string path, std::string entry_prefix, std::uint32_t parent) {
@@ -124,7 +127,7 @@ class Scanner {
     if (folder.empty()) folder = ".";
     const std::size_t before = scan_.items.size();
     AddMatches(NewFolder(folder, "", kNoParent), pattern);
-    if (scan_.items.size() == before && scan_.error.empty()) Fail("No files match: " + path);
+    if (scan_.items.size() == before && scan_.error.empty()) Fail("No files match: " + path, Cause::kNotFound);
   }
 
   void AddMatches(std::uint32_t folder, const std::string& pattern) {
@@ -174,12 +177,12 @@ class Scanner {
   void AddFile(const std::string& path, const std::string& entry_name) {
     auto file = platform::OpenForReading(path, platform::ReadSharing::kDenyWriters);
     if (!file) {
-      Fail("Cannot open file: " + path);
+      Fail("Cannot open file: " + path, LastFailureCause());
       return;
     }
     const std::int64_t size = file->Size();
     if (size < 0) {
-      Fail("Cannot read file: " + path);
+      Fail("Cannot read file: " + path, LastFailureCause());
       return;
     }
     Add(Kind::kNamed, NewFolder(path, "", kNoParent), entry_name, false,

@@ -2,6 +2,8 @@
 // order, with the entry names they get in the archive.
 #pragma once
 
+#include "archiver/archiver_api.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ struct SourceScan {
   std::vector<Folder> folders;
   std::string names;  // every item's own name, one after the other
   std::string error;  // the first problem; nothing may be added then
+  Cause cause = Cause::kOther;
 
   // GBK path on disk (folder entries of a wildcard's parents have one too,
   // but nothing is read from it).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "archiver/archiver_api.h"
 #include "archiver/library/report.h"
 
 namespace archiver {
@@ -46,7 +47,15 @@ bool ArchiveIsThere(const std::string& path, Report& report);
 ZipArchive OpenForReading(const std::string& path, Report& report);
 
 // Reports `what` failed with libzip's reason in brackets, and releases the
-// error.
+// error. `damaged` is the cause of a format error, as the command sees it.
 void ReportZipError(Report& report, const std::string& what, zip_error_t* error);
+
+// The cause of a libzip error: its own code, or the system error it carries.
+Cause CauseOf(const zip_error_t* error);
+Cause ArchiveCause(zip_t* archive);
+// The cause of the seam's last failure (platform::LastFailure), and the errno
+// value that stands for it in a libzip error.
+Cause LastFailureCause();
+int LastFailureErrno();
 
 }  // namespace archiver

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/messages.h"
+#include "builder/failure_messages.h"
 #include "builder/make_skin_pack.h"
 #include "builder/pack_contents.h"
 #include "data/skin_catalog.h"
@@ -21,6 +22,15 @@ bool GameFolderValid(const Text& game_folder) {
 }
 
 Text PackPath(const Text& game_folder) { return game_folder + "Game\\skinbase.zip"; }
+
+// What a removal asks while the pack is rewritten: whether Ctrl-C (or the
+// end of the session) asks it to stop.
+class InterruptEvents final : public ProgressSink {
+ public:
+  void SetCaption(const Text&) override {}
+  void ProcessEvents() override {}
+  bool QuitRequested() override { return platform::InterruptRequested(); }
+};
 
 }  // namespace
 
@@ -44,7 +54,8 @@ int ListInstalledChampions(const ProgramState& state, const Text& game_folder, s
   }
   const PackListing listing = ListInstalled(state, PackPath(game_folder));
   if (listing.failed) {
-    Say(out, Text(messages::kPackUnreadable) + ReasonLines(listing.reason));
+    Say(out, PackFailureMessage(FirstFailure(listing.reason), PackPath(game_folder),
+                                PackWork::kRead));
     return kExitPackNotChanged;
   }
   if (listing.champions.empty()) {
@@ -72,7 +83,8 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
   // lacks is still taken out as typed.
   const Text table_name = ChampionNamed(state.SkinTable, champion);
   const Text name = table_name.empty() ? champion : table_name;
-  const RemoveResult result = RemoveChampion(state, name, PackPath(game_folder));
+  InterruptEvents events;
+  const RemoveResult result = RemoveChampion(state, name, PackPath(game_folder), &events);
   switch (result.outcome) {
     case RemoveOutcome::kNothingThere:
       Say(out, messages::kNothingToRemove);
@@ -81,10 +93,14 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
       Say(out, messages::kPackInUse);
       return kExitPackNotChanged;
     case RemoveOutcome::kLockNotTaken:
-      Say(out, JoinTexts(Text(messages::kLockFileNotCreated), Text("\n"), result.reason));
+      Say(out, LockFailureMessage(result.lock_failure, result.reason, false));
       return kExitPackNotChanged;
     case RemoveOutcome::kFailed:
-      Say(out, Text(messages::kRemoveFailed) + ReasonLines(result.reason));
+      Say(out,
+          PackFailureMessage(FirstFailure(result.reason), PackPath(game_folder), PackWork::kRemove));
+      return kExitPackNotChanged;
+    case RemoveOutcome::kInterrupted:
+      Say(out, messages::kRemoveInterrupted);
       return kExitPackNotChanged;
     case RemoveOutcome::kRemoved:
     case RemoveOutcome::kPackEmptied:

@@ -347,6 +347,12 @@ bool MoveReplacing(const Text& from, const Text& to) {
   if (!source || !target || source->leaf.empty() || target->leaf.empty()) return false;
   struct stat info;
   const bool folder = lstat(source->Full().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  // The new file keeps the old one's permission bits: a pack the user made
+  // read-only stays so after an update.
+  struct stat replaced;
+  if (!folder && stat(target->Full().c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    chmod(source->Full().c_str(), replaced.st_mode & 07777);
+  }
   if (rename(source->Full().c_str(), target->Full().c_str()) != 0) return false;
   NoteMoved(source->Full(), target->Full(), folder);
   return true;
@@ -474,6 +480,31 @@ bool WriteIniValue(const Text& path, const Text& section, const Text& key, const
   for (const std::string& line : lines) updated += line;
   std::unique_ptr<File> file = CreateForWriting(path);
   return file && file->Write(updated.data(), updated.size());
+}
+
+Failure LastFailure() {
+  switch (errno) {
+    case 0:
+      return Failure::kNone;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      return Failure::kNotFound;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+      return Failure::kInUse;
+    case EACCES:
+    case EPERM:
+      return Failure::kAccessDenied;
+    case EROFS:
+      return Failure::kReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+      return Failure::kDiskFull;
+    default:
+      return Failure::kOther;
+  }
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Clock, processor count and shared libraries on POSIX.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,6 +35,15 @@ std::int32_t UptimeMs() {
                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(milliseconds));
 }
+
+bool BelongsToAnotherUser(const Text& path) {
+  const std::optional<posix::NativeName> name = posix::Resolve(path);
+  if (!name || name->leaf.empty()) return false;
+  struct stat info;
+  return lstat(name->Full().c_str(), &info) == 0 && info.st_uid != geteuid();
+}
+
+Text UserTag() { return std::to_string(static_cast<unsigned long>(getuid())); }
 
 int ProcessorCount() {
   const long count = sysconf(_SC_NPROCESSORS_ONLN);

@@ -193,9 +193,62 @@ bool MoveWithoutReplacing(const Text& from, const Text& to) {
 
 bool MoveReplacing(const Text& from, const Text& to) {
   if (from.empty() || to.empty()) return false;
-  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) !=
-         0;
+  const std::wstring target = WidePath(to);
+  if (MoveFileExW(WidePath(from).c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  // Windows refuses the replacement with "access denied" both for a
+  // read-only target and for one another program holds open without
+  // delete sharing: tell the two apart, as the user's remedy differs.
+  const DWORD error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED) return false;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastError(ERROR_FILE_READ_ONLY);
+    return false;
+  }
+  HANDLE probe = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    const DWORD probe_error = GetLastError();
+    SetLastError(probe_error == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION
+                                                         : ERROR_ACCESS_DENIED);
+    return false;
+  }
+  CloseHandle(probe);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
+Failure LastFailure() {
+  switch (GetLastError()) {
+    case ERROR_SUCCESS:
+      return Failure::kNone;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return Failure::kNotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return Failure::kInUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return Failure::kAccessDenied;
+    case ERROR_FILE_READ_ONLY:
+    case ERROR_WRITE_PROTECT:
+      return Failure::kReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return Failure::kDiskFull;
+    default:
+      return Failure::kOther;
+  }
 }
 
 bool DeleteFile(const Text& path) {

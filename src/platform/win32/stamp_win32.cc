@@ -1,4 +1,6 @@
-// File stamps on Windows: size, last-write and creation times.
+// File stamps on Windows: size, last-write and creation times, and the file's
+// identity (volume serial number and file index), so that a file replaced by
+// another of the same size and time is told apart.
 #include "platform/platform.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_text.h"
@@ -6,21 +8,26 @@
 namespace platform {
 
 bool StampOf(const Text& path, FileStamp* stamp) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (path.empty() ||
-      !GetFileAttributesExW(win32::WidePath(path).c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return false;
-  }
+  if (path.empty()) return false;
+  // No access asked: the stamp disturbs no other program's use of the file.
+  HANDLE handle = CreateFileW(win32::WidePath(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   auto join = [](DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint64_t>(low);
   };
-  stamp->size = join(data.nFileSizeHigh, data.nFileSizeLow);
+  stamp->size = join(info.nFileSizeHigh, info.nFileSizeLow);
   stamp->modified = static_cast<std::int64_t>(
-      join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
-  stamp->identity = 0;
+      join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  stamp->identity = join(info.nFileIndexHigh, info.nFileIndexLow) ^
+                    (static_cast<std::uint64_t>(info.dwVolumeSerialNumber) << 32);
   stamp->changed = static_cast<std::int64_t>(
-      join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime));
+      join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime));
   return true;
 }
 

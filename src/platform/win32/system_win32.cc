@@ -198,6 +198,15 @@ bool WriteIniValue(const Text& path, const Text& section, const Text& key, const
 
 std::int32_t UptimeMs() { return static_cast<std::int32_t>(GetTickCount()); }
 
+bool BelongsToAnotherUser(const Text& /*path*/) { return false; }
+
+Text UserTag() {
+  wchar_t name[256];
+  const DWORD length = GetEnvironmentVariableW(L"USERNAME", name, 256);
+  if (length == 0 || length >= 256) return Text();
+  return win32::Narrow(std::wstring(name, length));
+}
+
 int ProcessorCount() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
