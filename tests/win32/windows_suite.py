@@ -492,6 +492,95 @@ def read_only_program_folder(package, locale):
                        capture_output=True)
 
 
+# ---- What a player reads when a build or removal fails ----
+
+def pack_state(game_on_disk):
+    """The pack's bytes' digest and every file beside it named after it."""
+    game = os.path.join(game_on_disk, b"Game")
+    with open(os.path.join(game, b"skinbase.zip"), "rb") as handle:
+        digest = hashlib.sha256(handle.read()).hexdigest()
+    return digest, sorted(name for name in os.listdir(game) if name.startswith(b"skinbase.zip"))
+
+
+def cli_run(arguments, locale):
+    """skinpack-cli.exe of the build under Wine: (status, output as text)."""
+    done = subprocess.run(["wine", os.path.join(BUILD, "skinpack-cli.exe")] + arguments,
+                          env=wine_env(locale), capture_output=True, timeout=300)
+    return done.returncode, (done.stdout + done.stderr).decode("gbk", "replace")
+
+
+def failures_explained(locale):
+    """Each cause the player can act on: its Chinese words, status 3, the old
+    pack byte for byte and nothing partial beside it. Both Wine processes of
+    the held-pack cases share one wineserver (this WINEPREFIX and TMPDIR)."""
+    name = "failures explained (%s)" % locale
+    root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
+    status, output = cli_run(["--game-folder", game_text], locale)
+    if not check(name + ": a first pack is made", status == 0, output[-400:]):
+        return
+    before = pack_state(game_on_disk)
+    pack_text = game_text + "Game\\skinbase.zip"
+
+    def unchanged(case, status, output, words):
+        ok = status == 3 and all(word in output for word in words)
+        check("%s: %s says %s, status 3" % (name, case, " ".join(words)), ok,
+              "status %d: %s" % (status, output[-500:]))
+        check("%s: %s leaves the pack as it was" % (name, case), pack_state(game_on_disk) == before,
+              str(pack_state(game_on_disk)))
+
+    for sharing in ["read", "readwrite"]:
+        ready = os.path.join(root, "held-" + sharing)
+        holder = subprocess.Popen(
+            ["wine", os.path.join(BUILD, "file_holder.exe"), pack_text, sharing,
+             windows_path(ready)], env=wine_env(locale), stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(600):
+                if os.path.exists(ready) or holder.poll() is not None:
+                    break
+                time.sleep(0.1)
+            if not check("%s: the pack is held open (%s)" % (name, sharing), os.path.exists(ready)):
+                continue
+            status, output = cli_run(["--game-folder", game_text, "--champion", "Annie"], locale)
+            unchanged("a build on a pack held (share %s)" % sharing, status, output,
+                      ["被占用", "关闭游戏"])
+            status, output = cli_run(["--game-folder", game_text, "--remove", "--champion",
+                                      "Jinx"], locale)
+            unchanged("a removal from a pack held (share %s)" % sharing, status, output,
+                      ["被占用", "关闭游戏"])
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=60)
+
+    pack = os.path.join(game_on_disk, b"Game", b"skinbase.zip")
+    os.chmod(pack, 0o444)  # Wine shows a file no one may write as read-only
+    status, output = cli_run(["--game-folder", game_text, "--champion", "Annie"], locale)
+    unchanged("a build on a read-only pack", status, output, ["只读", "skinbase.zip"])
+    status, output = cli_run(["--game-folder", game_text, "--remove", "--champion", "Jinx"],
+                             locale)
+    unchanged("a removal from a read-only pack", status, output, ["只读", "skinbase.zip"])
+    os.chmod(pack, 0o644)
+
+    # The temp folder is gone: cmd passes its own TEMP and TMP to the program
+    # (Wine takes them from the registry, not from its own environment). The
+    # game folder is the current one, so the line holds no Chinese text.
+    missing = windows_path(os.path.join(root, "no-such-temp"))
+    done = subprocess.run(
+        ["wine", "cmd", "/c", "set TEMP=%s&& set TMP=%s&& %s --game-folder .\\ --champion Annie"
+         % (missing, missing, windows_path(os.path.join(BUILD, "skinpack-cli.exe")))],
+        env=wine_env(locale), cwd=game_on_disk, capture_output=True, timeout=300)
+    unchanged("a build without its temp folder", done.returncode,
+              (done.stdout + done.stderr).decode("gbk", "replace"), ["TEMP", "no-such-temp"])
+
+    archive = os.path.join(game_on_disk, b"Game", b"Jinx.zip")
+    with open(archive, "rb") as handle:
+        whole = handle.read()
+    with open(archive, "wb") as handle:
+        handle.write(whole[: len(whole) // 2])
+    status, output = cli_run(["--game-folder", game_text, "--champion", "Jinx"], locale)
+    unchanged("a build from a damaged archive", status, output, ["损坏", "Jinx.zip", "修复"])
+
+
 def main():
     started = time.time()
     os.makedirs(WORK, exist_ok=True)
@@ -503,6 +592,7 @@ def main():
     closed_during_build("en_US.UTF-8")
     command_line_tool("en_US.UTF-8")
     device_names_refused("en_US.UTF-8")
+    failures_explained("zh_CN.UTF-8")
     # The release package, unpacked into folders with Chinese names.
     package = release_package("zh_CN.GBK")
     if package:

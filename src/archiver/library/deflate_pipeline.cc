@@ -86,7 +86,7 @@ DeflatePipeline::Result DeflatePipeline::ResultOf(std::size_t index) const {
   Result result;
   result.ok = job.ok;
   if (!job.ok) {
-    result.error = job.error.empty() ? "Cannot compress file: " + inputs_.Path(index) : job.error;
+    result.error = job.error.empty() ? "Not enough memory to compress a file" : job.error;
     result.cause = job.cause;
   }
   result.deflated = job.deflated.get();

@@ -194,21 +194,23 @@ bool MoveWithoutReplacing(const Text& from, const Text& to) {
 bool MoveReplacing(const Text& from, const Text& to) {
   if (from.empty() || to.empty()) return false;
   const std::wstring target = WidePath(to);
+  // Windows refuses to replace a read-only file; said before trying, as not
+  // every file system the program meets (Wine's) refuses it.
+  const DWORD target_attributes = GetFileAttributesW(target.c_str());
+  if (target_attributes != INVALID_FILE_ATTRIBUTES &&
+      (target_attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+          FILE_ATTRIBUTE_READONLY) {
+    SetLastError(ERROR_FILE_READ_ONLY);
+    return false;
+  }
   if (MoveFileExW(WidePath(from).c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
-  // Windows refuses the replacement with "access denied" both for a
-  // read-only target and for one another program holds open without
-  // delete sharing: tell the two apart, as the user's remedy differs.
+  // "Access denied" also stands for a target another program holds open
+  // without delete sharing: tell the two apart, as the user's remedy differs.
   const DWORD error = GetLastError();
   if (error != ERROR_ACCESS_DENIED) return false;
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    SetLastError(ERROR_FILE_READ_ONLY);
-    return false;
-  }
   HANDLE probe = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
@@ -244,7 +246,6 @@ Failure LastFailure() {
       return Failure::kReadOnly;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
       return Failure::kDiskFull;
     default:
       return Failure::kOther;
@@ -255,8 +256,17 @@ bool DeleteFile(const Text& path) {
   if (path.empty()) return false;
   const std::wstring wide = WidePath(path);
   if (DeleteFileW(wide.c_str())) return true;
+  const DWORD error = GetLastError();
   // A link to a folder is removed as a folder; its target stays untouched.
-  return Inspect(path) == EntryKind::kLink && IsDirectory(wide) && RemoveDirectoryW(wide.c_str());
+  if (Inspect(path) == EntryKind::kLink && IsDirectory(wide)) {
+    return RemoveDirectoryW(wide.c_str()) != 0;
+  }
+  // Windows refuses to delete a read-only file as "access denied".
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  const bool read_only =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  SetLastError(error == ERROR_ACCESS_DENIED && read_only ? ERROR_FILE_READ_ONLY : error);
+  return false;
 }
 
 bool RemoveDirectory(const Text& path) {
