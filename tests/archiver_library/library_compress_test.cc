@@ -183,7 +183,7 @@ TEST_F(CompressTest, DroppedFoldersLeaveInTheSameWriteThatAddsTheNewFiles) {
   EXPECT_FALSE(Add(archive, "\"" + src_ + "missing\\\"", "-d!DATA").ok());
   EXPECT_EQ(ReadTestFile(archive), written);
   // The switch belongs to a alone.
-  for (const std::string line : {"d \"" + archive + "\" DATA -d!DATA", "a \"" + archive + "\" \"" +
+  for (const std::string& line : {"d \"" + archive + "\" DATA -d!DATA", "a \"" + archive + "\" \"" +
                                      src_ + "\" -d!"}) {
     const RunResult refused = RunLibrary(line);
     EXPECT_EQ(refused.code, 7) << line;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -220,10 +221,11 @@ bool IsJinxEntry(const std::string& name) {
 // What the pack holds of Jinx and JinxMine: each file's content, the record's
 // lines but the build time and the game files' times (another install has
 // other times).
-std::map<std::string, std::string> JinxFiles(const std::string& pack) {
+std::map<std::string, std::string> FilesWhere(const std::string& pack,
+                                              bool (*wanted)(const std::string& name)) {
   std::map<std::string, std::string> files;
   for (const std::string& name : ZipEntries(pack)) {
-    if (!IsJinxEntry(name)) continue;
+    if (!wanted(name)) continue;
     std::string content = ZipEntry(pack, name);
     if (name.ends_with("/skinpack.ini")) {
       std::istringstream lines(content);
@@ -239,6 +241,10 @@ std::map<std::string, std::string> JinxFiles(const std::string& pack) {
     files[name] = content;
   }
   return files;
+}
+
+std::map<std::string, std::string> JinxFiles(const std::string& pack) {
+  return FilesWhere(pack, IsJinxEntry);
 }
 
 TEST_F(CliTest, ABuildReplacesWhatThePackHeldOfTheChampion) {
@@ -306,35 +312,40 @@ TEST_F(CliTest, InstalledTakesTheSkinFromTheRecordAndInfersItWithout) {
 
 TEST_F(CliTest, AKillAtAnyMomentLeavesTheOldOrTheNewPackWhole) {
   ASSERT_EQ(Build("Annie", "1").status, 0);
+  // How long a build of Jinx 2 over Jinx 1 takes here, to kill one all along it.
   ASSERT_EQ(Build("Jinx", "1").status, 0);
-  const std::string old_pack = Sha256(Pack());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Build("Jinx", "2").status, 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto new_jinx = JinxFiles(Pack());
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
   const auto old_jinx = JinxFiles(Pack());
   const std::string program = ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
   std::set<std::string> seen;
-  // From before the build has read anything to after it has renamed the pack.
-  for (int delay_ms = 0; delay_ms <= 1200; delay_ms += 60) {
-    SCOPED_TRACE(delay_ms);
+  constexpr int kSteps = 12;
+  for (int step = 0; step <= kSteps + 2; ++step) {
+    const double delay = seconds * step / kSteps;
+    SCOPED_TRACE(delay);
+    const std::string old_pack = Sha256(Pack());
     const CommandResult killed = RunShell(
         "cd " + ShellQuote(root.string()) + " && env TMPDIR=" + ShellQuote((root / "tmp").string()) +
         " " + program + " --game-folder " + ShellQuote(install) +
         " --champion Jinx --skin 2 >/dev/null 2>&1 </dev/null & pid=$!; sleep " +
-        std::to_string(delay_ms / 1000.0) + "; kill -KILL $pid; wait $pid; true");
+        std::to_string(delay) + "; kill -KILL $pid; wait $pid; true");
     ASSERT_EQ(killed.status, 0) << killed.output;
     const CommandResult tested = RunShell("7zz t " + ShellQuote(Pack()));
     ASSERT_EQ(tested.status, 0) << tested.output;
-    const auto jinx = JinxFiles(Pack());
     if (Sha256(Pack()) == old_pack) {
       seen.insert("old");
-    } else {
-      seen.insert("new");
-      EXPECT_TRUE(jinx.count(std::string(kJinx) + "Jinx_Skin02.skn"));
-      EXPECT_FALSE(jinx.count(std::string(kJinx) + "Jinx_Skin01.skn"));
-      // Back to the old pack for the next round.
-      ASSERT_EQ(Build("Jinx", "1").status, 0);
-      ASSERT_EQ(JinxFiles(Pack()), old_jinx);
+      continue;
     }
+    // The new pack, whole; then back to the old skin for the next round.
+    seen.insert("new");
+    EXPECT_EQ(JinxFiles(Pack()), new_jinx);
+    ASSERT_EQ(Build("Jinx", "1").status, 0);
+    ASSERT_EQ(JinxFiles(Pack()), old_jinx);
   }
-  // Both ends were reached.
   EXPECT_TRUE(seen.count("old"));
   EXPECT_TRUE(seen.count("new"));
 }
@@ -345,7 +356,8 @@ TEST_F(CliTest, CheckFindsWhatAGameUpdateChangedAndRefreshBuildsItAgain) {
   CommandResult check = Run({"--game-folder", install, "--check"});
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_EQ(check.output, "皮肤包里的皮肤都是按当前的游戏文件制作的\n");
-  const auto annie_before = RawEntries(Pack());
+  auto is_annie = [](const std::string& name) { return name.find("/Annie") != std::string::npos; };
+  const auto annie_before = FilesWhere(Pack(), is_annie);
 
   const std::string parent = (root / "demo").string();
   const std::string script = ShellQuote(testing::BuildDirectory() + "/make-demo-install.py");
@@ -380,12 +392,8 @@ TEST_F(CliTest, CheckFindsWhatAGameUpdateChangedAndRefreshBuildsItAgain) {
   EXPECT_EQ(Origin(jinx.at(std::string(kJinx) + "Jinx_Skin02_TX_CM.dds")),
             "skinpack demo Jinx.zip (update):DATA/Characters/Jinx/Skins/Skin02/"
             "Jinx_Skin02_TX_CM.dds");
-  // Annie, built again from unchanged files, is what she was.
-  for (const auto& [name, digest] : RawEntries(Pack())) {
-    if (name.find("/Annie") != std::string::npos && !name.ends_with("skinpack.ini")) {
-      EXPECT_EQ(annie_before.at(name), digest) << name;
-    }
-  }
+  // Annie, built again from unchanged files, holds the same files.
+  EXPECT_EQ(FilesWhere(Pack(), is_annie), annie_before);
 }
 
 TEST_F(CliTest, ARefreshThatFailsForOneChampionLeavesItAsItWas) {
@@ -406,7 +414,9 @@ TEST_F(CliTest, ARefreshThatFailsForOneChampionLeavesItAsItWas) {
       << refresh.output;
   const auto after = RawEntries(Pack());
   for (const auto& [name, digest] : annie_before) {
-    if (name.find("Annie") != std::string::npos) EXPECT_EQ(after.at(name), digest) << name;
+    if (name.find("Annie") != std::string::npos) {
+      EXPECT_EQ(after.at(name), digest) << name;
+    }
   }
   // Jinx was built again all the same.
   EXPECT_TRUE(Has(ZipEntries(Pack()), std::string(kJinx) + "Particles/Jinx_Base_E_Flame.troybin"));
@@ -530,6 +540,10 @@ TEST_F(CliTest, ExitStatusesAndTheirMessages) {
       {{"--bogus"}, 64, "Usage: skinpack-cli"},
       {{"--skin"}, 64, "--skin needs a value"},
       {{"--help"}, 0, "--game-folder TEXT"},
+      {{"--help"}, 0, "--refresh"},
+      {{"--check", "--refresh"}, 64, "cannot be combined"},
+      {{"--game-folder", without_separator, "--check"}, 1, "路径错误"},
+      {{"--game-folder", without_separator, "--refresh"}, 1, "路径错误"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
