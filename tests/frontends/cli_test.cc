@@ -265,11 +265,12 @@ TEST_F(CliTest, ABuildReplacesWhatThePackHeldOfTheChampion) {
   EXPECT_FALSE(jinx.count(std::string(kJinx) + "Jinx_Skin01.skn"));
   EXPECT_TRUE(jinx.count(std::string(kJinx) + "Jinx_Skin02.skn"));
 
-  // Everything else byte for byte.
+  // Everything else byte for byte, but the pack's marker, which every build
+  // writes anew (the same bytes, a new time).
   const auto after = RawEntries(Pack());
   std::size_t others = 0;
   for (const auto& [name, digest] : before) {
-    if (IsJinxEntry(name)) continue;
+    if (IsJinxEntry(name) || name == "DATA/Skin.txt") continue;
     ++others;
     ASSERT_TRUE(after.count(name)) << name;
     EXPECT_EQ(after.at(name), digest) << name;
