@@ -1,5 +1,7 @@
 #include "frontends/cli/cli_actions.h"
 
+#include <vector>
+
 #include "base/files.h"
 #include "base/messages.h"
 #include "builder/make_skin_pack.h"
@@ -22,10 +24,24 @@ bool GameFolderValid(const Text& game_folder) {
 
 Text PackPath(const Text& game_folder) { return game_folder + "Game\\skinbase.zip"; }
 
+// A build takes the champion only as the table spells it, case included; a
+// name the table spells otherwise is answered with the table's spelling.
+bool ChampionCaseDiffers(const ProgramState& state, const Text& champion, std::FILE* out) {
+  const Text table_name = ChampionNamed(state.SkinTable, champion);
+  if (table_name.empty() || table_name == champion) return false;
+  Say(out, Text(messages::kChampionCaseDiffers) + table_name);
+  return true;
+}
+
 }  // namespace
 
-int ListSkins(const ProgramState& state, const Text& filter, std::FILE* out) {
-  const std::vector<SkinRow> rows = FindSkins(state.SkinTable, filter);
+int ListSkins(const ProgramState& state, const Text& filter, const Text& champion,
+              std::FILE* out) {
+  if (!champion.empty() && ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
+  std::vector<SkinRow> rows = FindSkins(state.SkinTable, filter);
+  if (!champion.empty()) {
+    std::erase_if(rows, [&](const SkinRow& row) { return row.champion != champion; });
+  }
   if (rows.empty()) {
     Say(out, messages::kNoSkinMatches);
     return kExitNothingFound;
@@ -68,10 +84,9 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
     Say(out, messages::kWrongPath);
     return kExitWrongPath;
   }
-  // Typed in any letter case, the champion is the table's; one the table
-  // lacks is still taken out as typed.
-  const Text table_name = ChampionNamed(state.SkinTable, champion);
-  const Text name = table_name.empty() ? champion : table_name;
+  // A champion the table lacks in any case is still taken out as typed.
+  if (ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
+  const Text& name = champion;
   const RemoveResult result = RemoveChampion(state, name, PackPath(game_folder));
   switch (result.outcome) {
     case RemoveOutcome::kNothingThere:
