@@ -462,7 +462,7 @@ TEST_F(CliTest, ListFindsSkinsByInternalOrDisplayName) {
       {{"--list", "--champion", "jinx"}, 2, "英雄的英文名大小写要和游戏一致，请写成：Jinx\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const CommandResult result = Run(c.arguments);
     EXPECT_EQ(result.status, c.status) << result.output;
     if (!c.output.empty()) {
