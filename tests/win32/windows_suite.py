@@ -325,10 +325,11 @@ def command_line_tool(locale):
 def stripped(path):
     """Whether a Windows program or DLL holds no symbols and no debug sections."""
     objdump = "i686-w64-mingw32-objdump"
-    headers = subprocess.run([objdump, "-h", path], capture_output=True, text=True)
-    symbols = subprocess.run([objdump, "-t", path], capture_output=True, text=True)
-    return (headers.returncode == 0 and symbols.returncode == 0 and ".debug" not in headers.stdout
-            and not re.search(r"^\[\s*\d+\]\(sec", symbols.stdout, re.M))
+    # Its output names the file, spelt as it is on disk.
+    headers = subprocess.run([objdump, "-h", path], capture_output=True)
+    symbols = subprocess.run([objdump, "-t", path], capture_output=True)
+    return (headers.returncode == 0 and symbols.returncode == 0 and b".debug" not in headers.stdout
+            and not re.search(rb"^\[\s*\d+\]\(sec", symbols.stdout, re.M))
 
 
 def run_batch(folder, name, lines, locale):
@@ -352,7 +353,7 @@ def guide_examples(package, locale):
     with zipfile.ZipFile(package) as archive:
         guide = archive.read("使用说明.txt").decode("gbk")
     examples = [re.split(r"\s{2,}", line.strip())[0] for line in guide.splitlines()
-                if line.strip().startswith("skinpack-cli.exe ")]
+                if line.strip().startswith("skinpack-cli.exe --")]
     if not check(name + ": the guide shows a build, --list, --installed, --remove and --help",
                  len(examples) >= 5 and
                  all(any(option in example for example in examples)
