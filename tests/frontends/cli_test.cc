@@ -83,8 +83,8 @@ class CliTest : public ::testing::Test {
     std::string command = "cd " + ShellQuote(cwd.empty() ? root.string() : cwd) +
                           " && env TMPDIR=" + ShellQuote((root / "tmp").string()) +
                           " HOME=" + ShellQuote((root / "home").string()) +
-                          " LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + environment +
-                          " " + ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
+                          " LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + environment + " " +
+                          ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
     for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
     return RunShell(command + " </dev/null");
   }
@@ -333,8 +333,10 @@ TEST_F(CliTest, HelpAndUsageErrorsFollowTheLocale) {
     SCOPED_TRACE(c.environment);
     const CommandResult help = Run({"--help"}, "", c.environment);
     EXPECT_EQ(help.status, 0);
-    for (const char* text : {"用法：skinpack-cli", "工作文件夹是 $TMPDIR", "--list [文字] [--champion 英雄]"}) {
-      EXPECT_EQ(help.output.find(text) != std::string::npos, c.chinese) << text << "\n" << help.output;
+    for (const char* text :
+         {"用法：skinpack-cli", "工作文件夹是 $TMPDIR", "--list [文字] [--champion 英雄]"}) {
+      EXPECT_EQ(help.output.find(text) != std::string::npos, c.chinese) << text << "\n"
+                                                                        << help.output;
     }
     EXPECT_EQ(help.output.find("Usage: skinpack-cli") == 0, !c.chinese) << help.output;
     const CommandResult bogus = Run({"--bogus"}, "", c.environment);
@@ -359,9 +361,11 @@ TEST_F(CliTest, AQuoteInTheGameFolderIsRefusedWithTheWaysToWriteIt) {
     SCOPED_TRACE(arguments.front());
     const CommandResult chinese = Run(arguments, "", "LANG=zh_CN.UTF-8");
     EXPECT_EQ(chinese.status, 64);
-    EXPECT_EQ(chinese.output.rfind("skinpack-cli: 游戏文件夹里有引号（\"）", 0), 0u) << chinese.output;
+    EXPECT_EQ(chinese.output.rfind("skinpack-cli: 游戏文件夹里有引号（\"）", 0), 0u)
+        << chinese.output;
     EXPECT_NE(chinese.output.find(doubled), std::string::npos) << chinese.output;
-    EXPECT_NE(chinese.output.find("或者把最后的“\\”放到引号外面：\n  " + outside), std::string::npos)
+    EXPECT_NE(chinese.output.find("或者把最后的“\\”放到引号外面：\n  " + outside),
+              std::string::npos)
         << chinese.output;
     // The help would bury the answer.
     EXPECT_EQ(chinese.output.find("用法："), std::string::npos) << chinese.output;

@@ -35,8 +35,7 @@ bool ChampionCaseDiffers(const ProgramState& state, const Text& champion, std::F
 
 }  // namespace
 
-int ListSkins(const ProgramState& state, const Text& filter, const Text& champion,
-              std::FILE* out) {
+int ListSkins(const ProgramState& state, const Text& filter, const Text& champion, std::FILE* out) {
   if (!champion.empty() && ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
   std::vector<SkinRow> rows = FindSkins(state.SkinTable, filter);
   if (!champion.empty()) {
@@ -86,8 +85,7 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
   }
   // A champion the table lacks in any case is still taken out as typed.
   if (ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
-  const Text& name = champion;
-  const RemoveResult result = RemoveChampion(state, name, PackPath(game_folder));
+  const RemoveResult result = RemoveChampion(state, champion, PackPath(game_folder));
   switch (result.outcome) {
     case RemoveOutcome::kNothingThere:
       Say(out, messages::kNothingToRemove);
@@ -105,7 +103,7 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
     case RemoveOutcome::kPackEmptied:
       break;
   }
-  Say(out, JoinTexts(Text(messages::kRemovedPrefix), name, Text(messages::kRemovedOf),
+  Say(out, JoinTexts(Text(messages::kRemovedPrefix), champion, Text(messages::kRemovedOf),
                      ToText(std::int64_t{result.files}), Text(messages::kRemovedSuffix)));
   if (result.outcome == RemoveOutcome::kPackEmptied) Say(out, messages::kPackEmptiedRemoved);
   return kExitDone;

@@ -19,8 +19,7 @@ inline constexpr int kExitPackNotChanged = 3;
 // --list [TEXT] [--champion TEXT]: "Jinx 1 黑帮狂花 金克丝" lines, of that
 // champion alone when one is given (spelt as a build needs it); 2 when nothing
 // matched.
-int ListSkins(const ProgramState& state, const Text& filter, const Text& champion,
-              std::FILE* out);
+int ListSkins(const ProgramState& state, const Text& filter, const Text& champion, std::FILE* out);
 
 // --installed: one line per champion the pack holds, with its skin where the
 // file names show it; 2 when it holds none, 3 when it cannot be read.

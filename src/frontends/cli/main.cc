@@ -122,9 +122,10 @@ Text QuoteInGameFolder(const Text& game_folder) {
 // Sets the action once; a second one is a usage error.
 bool SetAction(Options& options, CliAction action, const Text& argument) {
   if (options.texts.action != CliAction::kBuild && options.texts.action != action) {
-    options.error = argument + InLanguage(" cannot be combined with another of --list, "
-                                          "--installed, --remove",
-                                          skinpack::messages::kCliActionsCombined);
+    options.error = argument + InLanguage(
+                                   " cannot be combined with another of --list, "
+                                   "--installed, --remove",
+                                   skinpack::messages::kCliActionsCombined);
     return false;
   }
   options.texts.action = action;
@@ -198,7 +199,8 @@ Options ParseArguments(const std::vector<Text>& arguments) {
   }
   // Taking files out of the pack is never done on the default champion.
   if (options.texts.action == CliAction::kRemove && !options.champion_given) {
-    options.error = InLanguage("--remove needs --champion", skinpack::messages::kCliRemoveNeedsChampion);
+    options.error =
+        InLanguage("--remove needs --champion", skinpack::messages::kCliRemoveNeedsChampion);
   }
   if (options.texts.action == CliAction::kList && options.champion_given) {
     options.texts.list_champion = options.texts.champion;
@@ -246,9 +248,9 @@ int main(int argc, char** argv) {
   const Options options = ParseArguments(platform::CommandLineArguments(argc, argv));
   if (!options.error.empty()) {
     const Text after = options.error_without_help
-                           ? InLanguage("See skinpack-cli --help for every option.\n",
+                           ? InLanguage("See skinpack-cli --help for every option.",
                                         skinpack::messages::kCliSeeHelp) +
-                                 (chinese ? "\n" : "")
+                                 "\n"
                            : "\n" + HelpText();
     platform::WriteText(stderr, "skinpack-cli: " + options.error + "\n" + after);
     return kExitUsage;
