@@ -8,7 +8,11 @@
 #   native   program and tests together
 # Installs with --no-install-recommends, so every package a step needs is
 # listed here, also those Debian only recommends (the clang runtimes, Wine's
-# own fonts).
+# own fonts), and every program the scripts and tests run that the smallest
+# Debian with apt (only the Essential packages) lacks: Essential are bash,
+# coreutils, diffutils, findutils, grep, sed, tar, gzip, util-linux (flock),
+# bsdutils (script), libc-bin (iconv, locale, localedef), dpkg; awk comes with
+# base-files.
 set -euo pipefail
 
 program_packages=(
@@ -16,6 +20,8 @@ program_packages=(
   # libzip-dev's CMake package insists on the zip tools being installed.
   libzip-dev zipcmp zipmerge ziptool libdeflate-dev zlib1g-dev libgtk-3-dev
   python3 unzip
+  # The version the programs carry: the repository's tag or commit.
+  git
   # The window's Chinese texts.
   fonts-wqy-microhei
 )
@@ -25,6 +31,8 @@ test_packages=(
   # clang only recommends.
   clang libclang-rt-14-dev
   7zip zip time
+  # mount: the full-disk tests' small tmpfs (run as root).
+  mount
   xvfb xauth xdotool x11-utils imagemagick locales
   # The window's end-to-end test runs it under a window manager.
   openbox
@@ -36,6 +44,8 @@ windows_packages=(
   # Wine's own fonts (Marlett draws the title-bar buttons) and a Chinese one.
   wine wine32:i386 fonts-wine fonts-wqy-microhei
   xvfb xauth x11-utils imagemagick locales
+  # chattr: the read-only program folder's check, as root.
+  e2fsprogs
 )
 
 wanted=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Windows release package dist/skinpack-VERSION-win32.zip:
-#   skinpack.exe, skinpack-cli.exe   the programs (Lzma.dll travels inside them)
+#   skinpack.exe, skinpack-cli.exe   the programs, stripped (Lzma.dll travels inside them)
 #   使用说明.txt                     how to use them (GBK, CR LF)
 #   SHA256SUMS                       the SHA-256 of each file above
 # VERSION is the one the programs carry: the repository's tag, else its
@@ -27,6 +27,10 @@ package=$root/dist/skinpack-$version-win32.zip
 staging=$(mktemp -d "$root/dist/.staging.XXXXXX")
 trap 'rm -rf -- "$staging"' EXIT
 cp "$build/skinpack.exe" "$build/skinpack-cli.exe" "$staging/"
+# Users get no symbols or debug sections. The build links its Release programs
+# stripped already (and the Lzma.dll they carry); this also holds for a build
+# folder configured otherwise.
+i686-w64-mingw32-strip --strip-all "$staging/skinpack.exe" "$staging/skinpack-cli.exe"
 sed "s/@VERSION@/$version/" packaging/windows/readme-zh.txt | sed 's/$/\r/' |
   iconv -f UTF-8 -t GBK >"$staging/使用说明.txt"
 (cd "$staging" && sha256sum skinpack.exe skinpack-cli.exe 使用说明.txt >SHA256SUMS)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Proves that a newcomer's two commands work on a fresh machine: makes a
-# minimal Debian 12 (bookworm, amd64) root with mmdebstrap from this machine's
+# Proves that a newcomer's two commands work on a fresh machine: makes the
+# smallest Debian 12 (bookworm, amd64) root that has apt (mmdebstrap's "apt"
+# variant: the Essential packages and apt, none of the other "required" ones
+# such as e2fsprogs or mount) with mmdebstrap from this machine's
 # apt configuration (its sources and the apt options that reach and trust
 # them), clones the current commit into it and runs ./run.sh, then ./test.sh,
 # there as root, with nothing else from this machine: no caches, locales,
@@ -93,7 +95,7 @@ done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|Max-
 
 echo "fresh Debian 12: making a minimal root in $root"
 started=$(date +%s)
-if ! mmdebstrap --mode=root --variant=minbase --architectures=amd64 "${aptopts[@]}" \
+if ! mmdebstrap --mode=root --variant=apt --architectures=amd64 "${aptopts[@]}" \
   --skip=essential/unlink \
   --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
   --setup-hook="mount --bind '$cache' \"\$1/var/cache/apt/archives\"" \

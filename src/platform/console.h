@@ -15,6 +15,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // Writes a GBK text to the stream in the console's encoding.
 void WriteText(std::FILE* stream, const std::string& gbk);
 
+// Whether the command line speaks Chinese: always on Windows, whose players
+// use the Chinese edition; elsewhere when the locale's language (LC_ALL, else
+// LC_MESSAGES, else LANG) is zh.
+bool SpeaksChinese();
+
 // True when the stream is an interactive terminal.
 bool IsTerminal(std::FILE* stream);
 

@@ -80,13 +80,14 @@ class CliTest : public ::testing::Test {
   }
 
   // Runs the program in `cwd` (default: the scratch folder) with its own
-  // TMPDIR and HOME.
+  // TMPDIR and HOME, in an English locale unless `environment` sets another.
   CommandResult Run(const std::vector<std::string>& arguments, const std::string& cwd = "",
                     const std::string& environment = "") {
     std::string command = "cd " + ShellQuote(cwd.empty() ? root.string() : cwd) +
                           " && env TMPDIR=" + ShellQuote((root / "tmp").string()) +
-                          " HOME=" + ShellQuote((root / "home").string()) + " " + environment +
-                          " " + ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
+                          " HOME=" + ShellQuote((root / "home").string()) +
+                          " LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + environment + " " +
+                          ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
     for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
     return RunShell(command + " </dev/null");
   }
@@ -557,6 +558,68 @@ TEST_F(CliTest, ExitStatusesAndTheirMessages) {
   EXPECT_FALSE(fs::exists(Pack()));
 }
 
+TEST_F(CliTest, HelpAndUsageErrorsFollowTheLocale) {
+  struct Case {
+    const char* environment;
+    bool chinese;
+  } cases[] = {
+      {"", false},
+      {"LANG=zh_CN.UTF-8", true},
+      {"LANG=zh_CN.UTF-8 LC_MESSAGES=en_US.UTF-8", false},
+      {"LANG=en_US.UTF-8 LC_ALL=zh_TW.UTF-8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    const CommandResult help = Run({"--help"}, "", c.environment);
+    EXPECT_EQ(help.status, 0);
+    for (const char* text :
+         {"用法：skinpack-cli", "工作文件夹是 $TMPDIR", "--list [文字] [--champion 英雄]"}) {
+      EXPECT_EQ(help.output.find(text) != std::string::npos, c.chinese) << text << "\n"
+                                                                        << help.output;
+    }
+    EXPECT_EQ(help.output.find("Usage: skinpack-cli") == 0, !c.chinese) << help.output;
+    const CommandResult bogus = Run({"--bogus"}, "", c.environment);
+    EXPECT_EQ(bogus.status, 64);
+    EXPECT_EQ(bogus.output.rfind(c.chinese ? "skinpack-cli: 不认识的参数：--bogus\n"
+                                           : "skinpack-cli: unknown argument: --bogus\n",
+                                 0),
+              0u)
+        << bogus.output;
+  }
+}
+
+TEST_F(CliTest, AQuoteInTheGameFolderIsRefusedWithTheWaysToWriteIt) {
+  // What cmd.exe hands over for: --game-folder "E:\Program Files\英雄联盟\" --champion Jinx
+  // --skin 1 (its "\"" is a quote, so the folder runs to the end of the line).
+  const std::string swallowed = "E:\\Program Files\\英雄联盟\" --champion Jinx --skin 1";
+  const std::string doubled = "--game-folder \"E:\\Program Files\\英雄联盟\\\\\"\n";
+  const std::string outside = "--game-folder \"E:\\Program Files\\英雄联盟\"\\\n";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--game-folder", swallowed},
+        std::vector<std::string>{"--game-folder=" + swallowed, "--installed"}}) {
+    SCOPED_TRACE(arguments.front());
+    const CommandResult chinese = Run(arguments, "", "LANG=zh_CN.UTF-8");
+    EXPECT_EQ(chinese.status, 64);
+    EXPECT_EQ(chinese.output.rfind("skinpack-cli: 游戏文件夹里有引号（\"）", 0), 0u)
+        << chinese.output;
+    EXPECT_NE(chinese.output.find(doubled), std::string::npos) << chinese.output;
+    EXPECT_NE(chinese.output.find("或者把最后的“\\”放到引号外面：\n  " + outside),
+              std::string::npos)
+        << chinese.output;
+    // The help would bury the answer.
+    EXPECT_EQ(chinese.output.find("用法："), std::string::npos) << chinese.output;
+    const CommandResult english = Run(arguments);
+    EXPECT_EQ(english.status, 64);
+    EXPECT_NE(english.output.find("holds a quote"), std::string::npos) << english.output;
+    EXPECT_NE(english.output.find(doubled), std::string::npos) << english.output;
+    EXPECT_NE(english.output.find(outside), std::string::npos) << english.output;
+  }
+  // A real install's folder with a quote after it: nothing is built.
+  const CommandResult quoted = Run({"--game-folder", install + "\""});
+  EXPECT_EQ(quoted.status, 64) << quoted.output;
+  EXPECT_FALSE(fs::exists(Pack()));
+}
+
 TEST_F(CliTest, OnATerminalTheCaptionBecomesAProgressBar) {
   // script(1) gives the program a terminal for its output.
   std::string command = "env TMPDIR=" + ShellQuote((root / "tmp").string()) + " " +
@@ -637,9 +700,14 @@ TEST_F(CliTest, ListFindsSkinsByInternalOrDisplayName) {
       {{"--list", "神龙烈焰"}, 0, "Jinx 2 神龙烈焰 金克丝\n"},
       {{"--list", "no such skin"}, 2, "没有找到这样的皮肤\n"},
       {{"--list", "--remove"}, 64, ""},
+      // --champion keeps that champion's skins, spelt as a build needs it.
+      {{"--list", "--champion", "Jinx"}, 0, jinx},
+      {{"--list", "神龙", "--champion", "Jinx"}, 0, "Jinx 2 神龙烈焰 金克丝\n"},
+      {{"--list", "金克丝", "--champion", "Annie"}, 2, "没有找到这样的皮肤\n"},
+      {{"--list", "--champion", "jinx"}, 2, "英雄的英文名大小写要和游戏一致，请写成：Jinx\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const CommandResult result = Run(c.arguments);
     EXPECT_EQ(result.status, c.status) << result.output;
     if (!c.output.empty()) {
@@ -673,8 +741,17 @@ TEST_F(CliTest, RemoveTakesOutOneChampionAndTheLastOneTakesThePack) {
   EXPECT_EQ(installed.status, 0) << installed.output;
   EXPECT_EQ(installed.output, "Annie 1 哥特萝莉 安妮\nJinx 2 神龙烈焰 金克丝\n");
 
-  // Typed in another letter case; its companion JinxMine and its sound banks go too.
-  const CommandResult removed = Run({"--game-folder", install, "--remove", "--champion", "jinx"});
+  // Spelt in another letter case, the name is refused as a build refuses it,
+  // with the table's spelling.
+  const auto before = FilesOnly(ZipEntries(Pack()));
+  const CommandResult other_case =
+      Run({"--game-folder", install, "--remove", "--champion", "jinx"});
+  EXPECT_EQ(other_case.status, 2) << other_case.output;
+  EXPECT_EQ(other_case.output, "英雄的英文名大小写要和游戏一致，请写成：Jinx\n");
+  EXPECT_EQ(FilesOnly(ZipEntries(Pack())), before);
+
+  // Its companion JinxMine and its sound banks go too.
+  const CommandResult removed = Run({"--game-folder", install, "--remove", "--champion", "Jinx"});
   EXPECT_EQ(removed.status, 0) << removed.output;
   EXPECT_NE(removed.output.find("已从皮肤包中删除 Jinx 的 "), std::string::npos) << removed.output;
   EXPECT_EQ(FilesOnly(ZipEntries(Pack())), annie_alone);

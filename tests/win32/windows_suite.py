@@ -305,11 +305,111 @@ def closed_during_build(locale):
 
 
 def command_line_tool(locale):
+    """--help is Chinese on Windows whatever the locale, with Windows paths,
+    in GBK lines that fit an 80-column console."""
     done = subprocess.run(["wine", os.path.join(BUILD, "skinpack-cli.exe"), "--help"],
                           env=wine_env(locale), capture_output=True, timeout=120)
+    text = done.stdout.decode("gbk", "replace")
     check("skinpack-cli.exe (%s): --help exits 0 with the usage" % locale,
-          done.returncode == 0 and b"--game-folder" in done.stdout,
+          done.returncode == 0 and "--game-folder" in text,
           "status %d: %r" % (done.returncode, done.stdout[-300:]))
+    lines = done.stdout.replace(b"\r", b"").split(b"\n")
+    check("skinpack-cli.exe (%s): --help is Chinese with Windows paths" % locale,
+          all(phrase in text for phrase in ["用法：skinpack-cli", "%TEMP%\\Characterskin",
+                                            "E:\\Program Files\\英雄联盟\\\\\""]) and
+          "$TMPDIR" not in text and "Linux" not in text and "\ufffd" not in text, text)
+    check("skinpack-cli.exe (%s): --help fits 80 columns" % locale,
+          max(len(line) for line in lines) < 80,
+          str([line.decode("gbk", "replace") for line in lines if len(line) >= 80]))
+
+
+def stripped(path):
+    """Whether a Windows program or DLL holds no symbols and no debug sections."""
+    objdump = "i686-w64-mingw32-objdump"
+    # Its output names the file, spelt as it is on disk.
+    headers = subprocess.run([objdump, "-h", path], capture_output=True)
+    symbols = subprocess.run([objdump, "-t", path], capture_output=True)
+    return (headers.returncode == 0 and symbols.returncode == 0 and b".debug" not in headers.stdout
+            and not re.search(rb"^\[\s*\d+\]\(sec", symbols.stdout, re.M))
+
+
+def run_batch(folder, name, lines, locale):
+    """Runs the lines as a GBK batch file through cmd /c, as a player's
+    cmd.exe would read them. Returns (status, output as text)."""
+    path = os.path.join(folder, name + ".bat")
+    with open(path, "wb") as handle:
+        handle.write(("@echo off\r\n" + "\r\n".join(lines) +
+                      "\r\nexit /b %ERRORLEVEL%\r\n").encode("gbk"))
+    done = subprocess.run(["wine", "cmd", "/c", windows_path(path)], env=wine_env(locale),
+                          capture_output=True, timeout=300)
+    return done.returncode, (done.stdout + done.stderr).decode("gbk", "replace")
+
+
+def guide_examples(package, locale):
+    """Every command of 使用说明.txt, typed into cmd.exe as it stands there,
+    with the game at its default place E:\\Program Files\\英雄联盟\\; and the
+    cmd.exe quote trap answered with the two ways to write the folder, both of
+    which work."""
+    name = "使用说明.txt examples through cmd (%s)" % locale
+    with zipfile.ZipFile(package) as archive:
+        guide = archive.read("使用说明.txt").decode("gbk")
+    examples = [re.split(r"\s{2,}", line.strip())[0] for line in guide.splitlines()
+                if line.strip().startswith("skinpack-cli.exe --")]
+    if not check(name + ": the guide shows a build, --list, --installed, --remove and --help",
+                 len(examples) >= 5 and
+                 all(any(option in example for example in examples)
+                     for option in ["--skin", "--list", "--installed", "--remove", "--help"]),
+                 str(examples)):
+        return
+    root, _, _, _, game_on_disk = fresh_setup(locale)
+    on_disk, text_path = unpack(package, root, "皮肤包工具", locale)
+    # Drive E: of the prefix is this run's: the default install folder.
+    drive = os.path.join(root, "drive_e")
+    os.makedirs(os.path.join(drive, "Program Files"))
+    game = os.path.join(drive.encode(), b"Program Files", disk_name("英雄联盟", locale))
+    os.rename(game_on_disk, game)
+    pack = os.path.join(game, b"Game", b"skinbase.zip")
+    link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "e:")
+    earlier = os.readlink(link) if os.path.islink(link) else None
+    if earlier is not None:
+        os.remove(link)
+    os.symlink(drive, link)
+    try:
+        for number, example in enumerate(examples):
+            status, output = run_batch(root, "example-%d" % number,
+                                       ['cd /d "%s"' % text_path, example], locale)
+            ok = status == 0
+            if "--skin" in example:
+                ok = ok and "使用时间" in output and os.path.exists(pack)
+            elif "--list" in example or "--installed" in example:
+                ok = ok and "Jinx 1 黑帮狂花 金克丝" in output
+            elif "--remove" in example:
+                ok = ok and "已从皮肤包中删除 Jinx" in output and not os.path.exists(pack)
+            elif "--help" in example:
+                ok = ok and "用法：" in output
+            check(name + ": " + example, ok, "status %d: %r" % (status, output[-600:]))
+
+        # A final "\" inside the quotes makes cmd's closing quote a literal one.
+        folder = "E:\\Program Files\\英雄联盟"
+        trap = 'skinpack-cli.exe --game-folder "%s\\" --champion Jinx --skin 1' % folder
+        status, output = run_batch(root, "trap", ['cd /d "%s"' % text_path, trap], locale)
+        doubled = '--game-folder "%s\\\\"' % folder
+        outside = '--game-folder "%s"\\' % folder
+        check(name + ": the quote trap is refused as a usage error showing both spellings",
+              status == 64 and "引号" in output and doubled in output and outside in output and
+              not os.path.exists(pack), "status %d: %r" % (status, output[-600:]))
+        for label, spelling in [("doubled", doubled), ("outside", outside)]:
+            status, output = run_batch(root, "spelt-" + label, [
+                'cd /d "%s"' % text_path,
+                "skinpack-cli.exe %s --champion Jinx --skin 1" % spelling], locale)
+            check(name + ": the folder spelt " + spelling + " builds",
+                  status == 0 and os.path.exists(pack), "status %d: %r" % (status, output[-600:]))
+            if os.path.exists(pack):
+                os.remove(pack)
+    finally:
+        os.remove(link)
+        if earlier is not None:
+            os.symlink(earlier, link)
 
 
 def device_names_refused(locale):
@@ -417,6 +517,15 @@ def release_package(locale):
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     on_disk, text_path = unpack(package, root, "皮肤包工具", locale)
+    with open(os.path.join(BUILD, "Lzma.dll"), "rb") as handle:
+        library = os.path.join(root, "Lzma.dll")
+        with open(library, "wb") as copy:
+            copy.write(handle.read())
+    unstripped = [path for path in [os.path.join(on_disk, b"skinpack.exe"),
+                                    os.path.join(on_disk, b"skinpack-cli.exe"), library.encode()]
+                  if not stripped(path)]
+    check(name + ": the programs and the Lzma.dll they carry are stripped", not unstripped,
+          str(unstripped))
     status, output = cli(on_disk, ["--version"], locale)
     check(name + ": skinpack-cli.exe --version prints the version",
           status == 0 and output.strip() == version, "%d %r" % (status, output))
@@ -602,6 +711,7 @@ def main():
     package = release_package("zh_CN.GBK")
     if package:
         read_only_program_folder(package, "en_US.UTF-8")
+        guide_examples(package, "zh_CN.UTF-8")
     passed = sum(1 for _, ok in results if ok)
     failed = len(results) - passed
     print("Windows tests took %.0f s" % (time.time() - started))

@@ -1,5 +1,7 @@
 #include "frontends/cli/cli_actions.h"
 
+#include <vector>
+
 #include "base/files.h"
 #include "base/messages.h"
 #include "builder/failure_messages.h"
@@ -33,10 +35,23 @@ class InterruptEvents final : public ProgressSink {
   bool QuitRequested() override { return platform::InterruptRequested(); }
 };
 
+// A build takes the champion only as the table spells it, case included; a
+// name the table spells otherwise is answered with the table's spelling.
+bool ChampionCaseDiffers(const ProgramState& state, const Text& champion, std::FILE* out) {
+  const Text table_name = ChampionNamed(state.SkinTable, champion);
+  if (table_name.empty() || table_name == champion) return false;
+  Say(out, Text(messages::kChampionCaseDiffers) + table_name);
+  return true;
+}
+
 }  // namespace
 
-int ListSkins(const ProgramState& state, const Text& filter, std::FILE* out) {
-  const std::vector<SkinRow> rows = FindSkins(state.SkinTable, filter);
+int ListSkins(const ProgramState& state, const Text& filter, const Text& champion, std::FILE* out) {
+  if (!champion.empty() && ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
+  std::vector<SkinRow> rows = FindSkins(state.SkinTable, filter);
+  if (!champion.empty()) {
+    std::erase_if(rows, [&](const SkinRow& row) { return row.champion != champion; });
+  }
   if (rows.empty()) {
     Say(out, messages::kNoSkinMatches);
     return kExitNothingFound;
@@ -80,12 +95,10 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
     Say(out, messages::kWrongPath);
     return kExitWrongPath;
   }
-  // Typed in any letter case, the champion is the table's; one the table
-  // lacks is still taken out as typed.
-  const Text table_name = ChampionNamed(state.SkinTable, champion);
-  const Text name = table_name.empty() ? champion : table_name;
+  // A champion the table lacks in any case is still taken out as typed.
+  if (ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
   InterruptEvents events;
-  const RemoveResult result = RemoveChampion(state, name, PackPath(game_folder), &events);
+  const RemoveResult result = RemoveChampion(state, champion, PackPath(game_folder), &events);
   switch (result.outcome) {
     case RemoveOutcome::kNothingThere:
       Say(out, messages::kNothingToRemove);
@@ -107,7 +120,7 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
     case RemoveOutcome::kPackEmptied:
       break;
   }
-  Say(out, JoinTexts(Text(messages::kRemovedPrefix), name, Text(messages::kRemovedOf),
+  Say(out, JoinTexts(Text(messages::kRemovedPrefix), champion, Text(messages::kRemovedOf),
                      ToText(std::int64_t{result.files}), Text(messages::kRemovedSuffix)));
   if (result.outcome == RemoveOutcome::kPackEmptied) Say(out, messages::kPackEmptiedRemoved);
   return kExitDone;

@@ -18,15 +18,18 @@ inline constexpr int kExitNothingFound = 2;
 inline constexpr int kExitPackNotChanged = 3;
 inline constexpr int kExitOutOfDate = 4;
 
-// --list [TEXT]: "Jinx 1 黑帮狂花 金克丝" lines; 2 when nothing matched.
-int ListSkins(const ProgramState& state, const Text& filter, std::FILE* out);
+// --list [TEXT] [--champion TEXT]: "Jinx 1 黑帮狂花 金克丝" lines, of that
+// champion alone when one is given (spelt as a build needs it); 2 when nothing
+// matched.
+int ListSkins(const ProgramState& state, const Text& filter, const Text& champion, std::FILE* out);
 
 // --installed: one line per champion the pack holds, with its skin where the
 // file names show it; 2 when it holds none, 3 when it cannot be read.
 int ListInstalledChampions(const ProgramState& state, const Text& game_folder, std::FILE* out);
 
 // --remove: takes the champion's files out of the pack; 2 when it holds none
-// of them, 3 when the pack could not be changed.
+// of them, or when the table spells the champion in another letter case (a
+// build would refuse that name too), 3 when the pack could not be changed.
 int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& game_folder,
                    std::FILE* out);
 

@@ -43,7 +43,7 @@ void CliWindow::RunMessageLoop() {
       outcome_ = OnMakePackClicked(*state_, *this);
       break;
     case CliAction::kList:
-      action_status_ = ListSkins(*state_, texts_.list_filter, out_);
+      action_status_ = ListSkins(*state_, texts_.list_filter, texts_.list_champion, out_);
       break;
     case CliAction::kInstalled:
       action_status_ = ListInstalledChampions(*state_, texts_.game_folder, out_);

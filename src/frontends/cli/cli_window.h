@@ -19,7 +19,8 @@ struct CliTexts {
   Text champion;
   Text skin_number;
   CliAction action = CliAction::kBuild;
-  Text list_filter;  // --list TEXT
+  Text list_filter;    // --list TEXT
+  Text list_champion;  // --list --champion TEXT
 };
 
 class CliWindow : public WindowPort, public WindowSystem {

@@ -25,9 +25,10 @@ constexpr int kExitUnknownSkin = 2;
 constexpr int kExitPackNotMade = 3;
 constexpr int kExitUsage = 64;
 
+// The English help; the Chinese one is in the message catalogue.
 constexpr char kUsage[] =
     "Usage: skinpack-cli [--game-folder TEXT] [--champion TEXT] [--skin TEXT]\n"
-    "       skinpack-cli --list [TEXT]\n"
+    "       skinpack-cli --list [TEXT] [--champion TEXT]\n"
     "       skinpack-cli [--game-folder TEXT] --installed\n"
     "       skinpack-cli [--game-folder TEXT] --remove --champion TEXT\n"
     "       skinpack-cli [--game-folder TEXT] --check\n"
@@ -54,7 +55,8 @@ constexpr char kUsage[] =
     "                      without leading zeros. Default: 1\n"
     "  --list [TEXT]       list the built-in skins, one a line (Jinx 1 黑帮狂花 金克丝):\n"
     "                      all, or those whose champion's internal name or display\n"
-    "                      name contains TEXT (jinx, 金克丝; letters in any case)\n"
+    "                      name contains TEXT (jinx, 金克丝; letters in any case);\n"
+    "                      with --champion, that champion's skins only\n"
     "  --installed         list the champions the pack holds, with the skin their\n"
     "                      record names (for packs made before records: the skin\n"
     "                      their file names show, where they show one)\n"
@@ -83,6 +85,25 @@ constexpr char kUsage[] =
     "The work folder is Characterskin under $TMPDIR (else /tmp) and is left filled.\n"
     "Changing the game's files may break the game's terms of use.\n";
 
+// Whether this run speaks Chinese; settled before the arguments are read.
+bool chinese = false;
+
+Text InLanguage(const char* english, const char* chinese_gbk) {
+  return chinese ? Text(chinese_gbk) : Text(english);
+}
+
+Text HelpText() {
+  namespace messages = skinpack::messages;
+  if (!chinese) return platform::Utf8ToGbk(kUsage);
+#if defined(_WIN32)
+  return Text(messages::kCliHelpUsage) + messages::kCliHelpGameFolderWindows +
+         messages::kCliHelpOptions + messages::kCliHelpWorkFolderWindows;
+#else
+  return Text(messages::kCliHelpUsage) + messages::kCliHelpGameFolderPosix +
+         messages::kCliHelpOptions + messages::kCliHelpWorkFolderPosix;
+#endif
+}
+
 struct Options {
   skinpack::cli::CliTexts texts;
   bool game_folder_given = false;
@@ -90,14 +111,39 @@ struct Options {
   bool help = false;
   bool version = false;
   Text error;
+  // The error is about one argument's text: the help would bury it.
+  bool error_without_help = false;
 };
+
+// A game folder text with a quote in it is the cmd.exe trap: "\" before the
+// closing quote makes it a literal quote, so the folder swallows the rest of
+// the line. The refusal shows the folder meant, written the two ways that work.
+Text QuoteInGameFolder(const Text& game_folder) {
+  Text meant = game_folder.substr(0, game_folder.find('"'));
+  while (!meant.empty() && (meant.back() == '\\' || meant.back() == '/')) meant.pop_back();
+  if (meant.empty()) {
+    meant = skinpack::LayoutOf(ControlRole::kGameFolderEdit).initial_text;
+    meant.pop_back();
+  }
+  if (chinese) {
+    return Text(skinpack::messages::kCliQuoteInGameFolder) + "  --game-folder \"" + meant +
+           "\\\\\"\n" + skinpack::messages::kCliQuoteOrWrite + "\n  --game-folder \"" + meant +
+           "\"\\\n";
+  }
+  return "the game folder holds a quote (\"): a \"\\\" before a closing quote makes it a\n"
+         "literal one, and the rest of the line joined the folder. Write the last \"\\\"\n"
+         "twice inside the quotes:\n  --game-folder \"" +
+         meant + "\\\\\"\nor put it after the closing quote:\n  --game-folder \"" + meant +
+         "\"\\\n";
+}
 
 // Sets the action once; a second one is a usage error.
 bool SetAction(Options& options, CliAction action, const Text& argument) {
   if (options.texts.action != CliAction::kBuild && options.texts.action != action) {
-    options.error = argument +
-                    " cannot be combined with another of --list, --installed, --remove, --check, "
-                    "--refresh";
+    options.error = argument + InLanguage(
+                                   " cannot be combined with another of --list, "
+                                   "--installed, --remove, --check, --refresh",
+                                   skinpack::messages::kCliActionsCombined);
     return false;
   }
   options.texts.action = action;
@@ -157,12 +203,13 @@ Options ParseArguments(const std::vector<Text>& arguments) {
     } else if (name == "--skin") {
       target = &options.texts.skin_number;
     } else {
-      options.error = "unknown argument: " + argument;
+      options.error =
+          InLanguage("unknown argument: ", skinpack::messages::kCliUnknownArgument) + argument;
       return options;
     }
     if (!has_value) {
       if (i + 1 >= arguments.size()) {
-        options.error = name + " needs a value";
+        options.error = name + InLanguage(" needs a value", skinpack::messages::kCliNeedsValue);
         return options;
       }
       value = arguments[++i];
@@ -171,7 +218,18 @@ Options ParseArguments(const std::vector<Text>& arguments) {
   }
   // Taking files out of the pack is never done on the default champion.
   if (options.texts.action == CliAction::kRemove && !options.champion_given) {
-    options.error = "--remove needs --champion";
+    options.error =
+        InLanguage("--remove needs --champion", skinpack::messages::kCliRemoveNeedsChampion);
+  }
+  if (options.texts.action == CliAction::kList && options.champion_given) {
+    options.texts.list_champion = options.texts.champion;
+  }
+  // No Windows path holds a quote, and the one folder of the other side that
+  // would is not worth the trap.
+  if (options.error.empty() && options.game_folder_given &&
+      options.texts.game_folder.find('"') != Text::npos) {
+    options.error = QuoteInGameFolder(options.texts.game_folder);
+    options.error_without_help = true;
   }
   return options;
 }
@@ -205,14 +263,19 @@ int ExitStatusFor(ClickOutcome outcome) {
 int main(int argc, char** argv) {
   // First, while the process has one thread: it sets an environment variable.
   platform::SettleTimeZone();
+  chinese = platform::SpeaksChinese();
   const Options options = ParseArguments(platform::CommandLineArguments(argc, argv));
   if (!options.error.empty()) {
-    platform::WriteText(stderr,
-                        "skinpack-cli: " + options.error + "\n\n" + platform::Utf8ToGbk(kUsage));
+    const Text after = options.error_without_help
+                           ? InLanguage("See skinpack-cli --help for every option.",
+                                        skinpack::messages::kCliSeeHelp) +
+                                 "\n"
+                           : "\n" + HelpText();
+    platform::WriteText(stderr, "skinpack-cli: " + options.error + "\n" + after);
     return kExitUsage;
   }
   if (options.help) {
-    platform::WriteText(stdout, platform::Utf8ToGbk(kUsage));
+    platform::WriteText(stdout, HelpText());
     return 0;
   }
   if (options.version) {

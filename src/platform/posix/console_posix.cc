@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/platform.h"
@@ -29,6 +30,15 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 void WriteText(std::FILE* stream, const std::string& gbk) {
   const std::string utf8 = GbkToUtf8(gbk);
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+bool SpeaksChinese() {
+  // The first one set wins, as it does for the C library's own messages.
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return std::string(value).rfind("zh", 0) == 0;
+  }
+  return false;
 }
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }

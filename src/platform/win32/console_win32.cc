@@ -50,6 +50,8 @@ void WriteText(std::FILE* stream, const std::string& gbk) {
   std::fwrite(gbk.data(), 1, gbk.size(), stream);
 }
 
+bool SpeaksChinese() { return true; }
+
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
