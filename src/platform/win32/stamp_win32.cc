@@ -18,6 +18,7 @@ bool StampOf(const Text& path, FileStamp* stamp) {
   stamp->size = join(data.nFileSizeHigh, data.nFileSizeLow);
   stamp->modified = static_cast<std::int64_t>(
       join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime));
+  stamp->volume = 0;
   stamp->identity = 0;
   stamp->changed = static_cast<std::int64_t>(
       join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime));
