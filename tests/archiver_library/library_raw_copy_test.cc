@@ -83,7 +83,7 @@ std::vector<StoredEntry> ReadEntries(const Text& archive) {
 // The library's commands run in this process, so that these tests run in the
 // Windows suite too, where the library's file is not at hand: what the
 // library remembers of its extractions is this process's.
-RunResult Run(const std::string& command) {
+RunResult RunHere(const std::string& command) {
   const archiver::Outcome outcome =
       archiver::RunCommandLine(command, nullptr, nullptr, archiver::kReportBufferSize);
   return {outcome.code, outcome.report};
@@ -139,7 +139,7 @@ class RawCopyTest : public LibraryTest {
     ASSERT_TRUE(WriteTestFile(skin + "Particles\\Jinx_q.troybin", Data(5000, 3)));
     ASSERT_TRUE(WriteTestFile(skin + "Jinx_big.dds", Data(kBigSize, 4)));
     game_ = scratch_ / "Characters.zip";
-    const RunResult made = Run("a \"" + game_ + "\" \"" + source + "\" " + level);
+    const RunResult made = RunHere("a \"" + game_ + "\" \"" + source + "\" " + level);
     ASSERT_TRUE(made.ok()) << made.report;
   }
 
@@ -147,7 +147,7 @@ class RawCopyTest : public LibraryTest {
   // marker, pack at -mx1. `between` runs after the extraction.
   Text Build(const std::string& name, const std::function<void(const Text& work)>& between = {}) {
     const Text work = scratch_ / (name + "-work\\");
-    const RunResult extracted = Run("x \"" + game_ + "\" -o\"" + work +
+    const RunResult extracted = RunHere("x \"" + game_ + "\" -o\"" + work +
                                            "\" \"DATA\\Characters\\Jinx\\Skins\\Skin01\" -r -y");
     EXPECT_TRUE(extracted.ok()) << extracted.report;
     EXPECT_TRUE(platform::MoveWithoutReplacing(work + "DATA\\Characters\\Jinx\\Skins\\Skin01",
@@ -155,12 +155,12 @@ class RawCopyTest : public LibraryTest {
     EXPECT_TRUE(WriteTestFile(work + "DATA\\Skin.txt", Data(3000, 9)));
     if (between) between(work);
     const Text pack = scratch_ / (name + ".zip");
-    const RunResult packed = Run("a \"" + pack + "\" \"" + work + "\" -mx1 -mm=Deflate -mmt");
+    const RunResult packed = RunHere("a \"" + pack + "\" \"" + work + "\" -mx1 -mm=Deflate -mmt");
     EXPECT_TRUE(packed.ok()) << packed.report;
     ExpectToolsAccept(pack);
     // Read back by the library, it is the work folder.
     const Text back = scratch_ / (name + "-back\\");
-    const RunResult read = Run("x \"" + pack + "\" -o\"" + back + "\" -y");
+    const RunResult read = RunHere("x \"" + pack + "\" -o\"" + back + "\" -y");
     EXPECT_TRUE(read.ok()) << read.report;
     EXPECT_EQ(ReadTree(back), ReadTree(work));
     return pack;
@@ -203,7 +203,9 @@ TEST_F(RawCopyTest, UnchangedFilesTakeTheGamesStreamAndThePackIsOtherwiseTheSame
   if (HaveTool("python3")) {
     const auto facts = DescribeArchive(copied);
     for (const StoredEntry& entry : with) {
-      if (entry.name.back() != '/') EXPECT_EQ(facts.at(entry.name).crc, entry.crc) << entry.name;
+      if (entry.name.back() != '/') {
+        EXPECT_EQ(facts.at(entry.name).crc, entry.crc) << entry.name;
+      }
     }
   }
 }
@@ -213,7 +215,7 @@ TEST_F(RawCopyTest, FilesOfStoredEntriesStayStored) {
   const auto pack = ReadEntries(Build("stored"));
   const auto game = ReadEntries(game_);
   // Those the workers take whole; a larger one is deflated by libzip.
-  for (const std::string& file : {"Jinx.skn", "Jinx.dds", "Particles/Jinx_q.troybin"}) {
+  for (const std::string file : {"Jinx.skn", "Jinx.dds", "Particles/Jinx_q.troybin"}) {
     const StoredEntry* source = Find(game, kSkin + file);
     const StoredEntry* entry = Find(pack, kBase + file);
     ASSERT_TRUE(source && entry) << file;
