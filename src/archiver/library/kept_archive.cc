@@ -20,6 +20,9 @@ struct Kept {
   std::optional<ZipDirectory> directory;  // a plain archive's records
   zip_t* whole = nullptr;                 // any other archive, as libzip read it
   ArchiveFile* whole_file = nullptr;      // owned by the source of `whole`
+  // Where each entry of `whole` has its local header, when its directory was
+  // read here too (a plain archive of which libzip was shown everything).
+  std::vector<std::uint32_t> whole_offsets;
 
   Kept(std::string path_in, const platform::FileStamp& stamp_in)
       : path(std::move(path_in)), stamp(stamp_in) {}
@@ -114,6 +117,7 @@ zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards,
     return nullptr;
   }
   kept.whole_file = file;
+  if (kept.directory) kept.whole_offsets = LocalHeaderOffsets(*kept.directory);
   kept.directory.reset();
   return kept.whole;
 }
@@ -121,13 +125,22 @@ zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards,
 bool KeptEntryOrigin(zip_uint64_t index, std::uint64_t* header_offset,
                      platform::FileStamp* archive_stamp) {
   State& state = TheState();
-  if (state.call == nullptr || state.call_file == nullptr || !state.kept ||
-      !state.kept->directory || index >= state.call_records.size() ||
-      !state.call_file->OpenedStamp(archive_stamp)) {
+  if (!state.kept) return false;
+  const Kept& kept = *state.kept;
+  if (kept.whole != nullptr) {
+    if (index >= kept.whole_offsets.size() || kept.whole_offsets[index] == 0xFFFFFFFF ||
+        kept.whole_file == nullptr || !kept.whole_file->OpenedStamp(archive_stamp)) {
+      return false;
+    }
+    *header_offset = kept.whole_offsets[index];
+    return true;
+  }
+  if (state.call == nullptr || state.call_file == nullptr || !kept.directory ||
+      index >= state.call_records.size() || !state.call_file->OpenedStamp(archive_stamp)) {
     return false;
   }
   const std::optional<std::uint64_t> offset =
-      LocalHeaderOffset(*state.kept->directory, state.call_records[index]);
+      LocalHeaderOffset(*kept.directory, state.call_records[index]);
   if (!offset) return false;
   *header_offset = *offset;
   return true;

@@ -31,8 +31,8 @@ namespace archiver {
 zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards, int* error);
 // Where entry `index` of the archive this call opened has its local header,
 // and the stamp of the archive file as this call read it; false when the
-// archive is not seen through a directory view, the file was not read yet or
-// the offset is in a zip64 field.
+// library did not read the archive's directory itself (not a plain archive),
+// the file was not read yet or the offset is in a zip64 field.
 bool KeptEntryOrigin(zip_uint64_t index, std::uint64_t* header_offset,
                      platform::FileStamp* archive_stamp);
 // The end of a call: closes the archive's file and drops what only this call

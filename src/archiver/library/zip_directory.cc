@@ -267,4 +267,14 @@ std::optional<std::uint64_t> LocalHeaderOffset(const ZipDirectory& directory,
   return offset;
 }
 
+std::vector<std::uint32_t> LocalHeaderOffsets(const ZipDirectory& directory) {
+  std::vector<std::uint32_t> offsets;
+  offsets.reserve(directory.entries);
+  Record record;
+  for (std::size_t at = 0; RecordAt(directory.records, at, &record); at += record.whole.size()) {
+    offsets.push_back(Get32(record.fixed() + 42));
+  }
+  return offsets;
+}
+
 }  // namespace archiver

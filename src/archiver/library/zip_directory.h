@@ -54,5 +54,8 @@ std::optional<std::string> DirectoryView(const ZipDirectory& directory, const Na
 // in the record; nothing when it is in a zip64 field.
 std::optional<std::uint64_t> LocalHeaderOffset(const ZipDirectory& directory,
                                                std::uint32_t position);
+// The local header offset of every record, in order; 0xFFFFFFFF where it is
+// in a zip64 field.
+std::vector<std::uint32_t> LocalHeaderOffsets(const ZipDirectory& directory);
 
 }  // namespace archiver
