@@ -109,7 +109,12 @@ zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards,
     std::vector<std::uint32_t>().swap(state.call_records);
   }
   // Not plain, or libzip refused the view: the whole archive, read and judged
-  // by libzip alone.
+  // by libzip alone. Of the records read here only their offsets stay, and
+  // they go before libzip reads its own copy.
+  if (kept.directory) {
+    kept.whole_offsets = LocalHeaderOffsets(*kept.directory);
+    kept.directory.reset();
+  }
   auto* file = new ArchiveFile(path, stamp);
   kept.whole = ArchiveFile::Open(file, error);
   if (kept.whole == nullptr) {
@@ -117,8 +122,6 @@ zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards,
     return nullptr;
   }
   kept.whole_file = file;
-  if (kept.directory) kept.whole_offsets = LocalHeaderOffsets(*kept.directory);
-  kept.directory.reset();
   return kept.whole;
 }
 
