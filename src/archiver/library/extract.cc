@@ -148,6 +148,7 @@ class Extractor {
 
   void ExtractAll(const std::vector<zip_uint64_t>& selected) {
     if (!progress_.Start(total_)) return;
+    if (raw_copy_) ExpectExtractedFiles(selected.size());
     Entry entry;
     for (const zip_uint64_t index : selected) {
       if (progress_.cancelled()) return;

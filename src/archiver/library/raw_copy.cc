@@ -18,9 +18,8 @@ constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
 
-// One remembered file, a few dozen bytes: a build may extract 100,000.
+// One remembered file, 48 bytes: a build may extract 100,000.
 struct Record {
-  std::uint64_t volume = 0;
   std::uint64_t identity = 0;
   std::int64_t modified = 0;
   std::uint64_t header_offset = 0;
@@ -28,7 +27,8 @@ struct Record {
   std::uint32_t crc = 0;
   std::uint32_t stream_crc = 0;
   std::uint32_t stream_size = 0;
-  std::uint32_t archive = 0;  // in Registry::archives
+  std::uint16_t volume = 0;   // in Registry::volumes
+  std::uint16_t archive = 0;  // in Registry::archives
   std::uint16_t method = 0;
 };
 
@@ -44,27 +44,34 @@ bool ByIdentity(const Record& a, const Record& b) {
 struct Registry {
   std::mutex mutex;
   std::vector<Archive> archives;
+  std::vector<std::uint64_t> volumes;
   std::vector<Record> records;  // in the order written until sorted
   bool sorted = true;
 
-  // The record of the file last written with this identity.
-  bool Find(const platform::FileStamp& file, Record* found, Archive* archive) {
+  // A record of the file with this identity, size, time and CRC. A file
+  // written twice has two records, and only its latest can match them all
+  // (an earlier one that does describes the same bytes just as well).
+  bool Find(const platform::FileStamp& file, std::uint64_t size, std::uint32_t crc,
+            Record* found, Archive* archive) {
     std::lock_guard lock(mutex);
+    const auto volume = std::find(volumes.begin(), volumes.end(), file.volume);
+    if (volume == volumes.end()) return false;
     if (!sorted) {
-      // Stable: of a file written twice, the later record stays later.
-      std::stable_sort(records.begin(), records.end(), ByIdentity);
+      std::sort(records.begin(), records.end(), ByIdentity);  // in place: no second copy
       sorted = true;
     }
     Record key;
-    key.volume = file.volume;
+    key.volume = static_cast<std::uint16_t>(volume - volumes.begin());
     key.identity = file.identity;
-    auto it = std::upper_bound(records.begin(), records.end(), key, ByIdentity);
-    if (it == records.begin()) return false;
-    --it;
-    if (it->volume != key.volume || it->identity != key.identity) return false;
-    *found = *it;
-    *archive = archives[it->archive];
-    return true;
+    const auto [first, last] = std::equal_range(records.begin(), records.end(), key, ByIdentity);
+    for (auto it = first; it != last; ++it) {
+      if (it->size == size && it->modified == file.modified && it->crc == crc) {
+        *found = *it;
+        *archive = archives[it->archive];
+        return true;
+      }
+    }
+    return false;
   }
 };
 
@@ -98,10 +105,17 @@ void RememberExtractedFile(const platform::FileStamp& file, const ExtractedEntry
   std::lock_guard lock(registry.mutex);
   if (registry.archives.empty() || registry.archives.back().path != entry.archive ||
       !(registry.archives.back().stamp == entry.archive_stamp)) {
+    if (registry.archives.size() > 0xFFFF) return;
     registry.archives.push_back({entry.archive, entry.archive_stamp});
   }
+  auto volume = std::find(registry.volumes.begin(), registry.volumes.end(), file.volume);
+  if (volume == registry.volumes.end()) {
+    if (registry.volumes.size() > 0xFFFF) return;
+    registry.volumes.push_back(file.volume);
+    volume = registry.volumes.end() - 1;
+  }
   Record record;
-  record.volume = file.volume;
+  record.volume = static_cast<std::uint16_t>(volume - registry.volumes.begin());
   record.identity = file.identity;
   record.modified = file.modified;
   record.header_offset = entry.header_offset;
@@ -109,10 +123,19 @@ void RememberExtractedFile(const platform::FileStamp& file, const ExtractedEntry
   record.crc = entry.crc;
   record.stream_crc = entry.stream_crc;
   record.stream_size = entry.stream_size;
-  record.archive = static_cast<std::uint32_t>(registry.archives.size() - 1);
+  record.archive = static_cast<std::uint16_t>(registry.archives.size() - 1);
   record.method = entry.method;
   registry.records.push_back(record);
   registry.sorted = false;
+}
+
+void ExpectExtractedFiles(std::size_t count) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  std::vector<Record>& records = registry.records;
+  if (records.size() + count > records.capacity()) {
+    records.reserve(records.size() + count + records.size() / 8);
+  }
 }
 
 void ForgetExtractedFiles() {
@@ -120,6 +143,7 @@ void ForgetExtractedFiles() {
   std::lock_guard lock(registry.mutex);
   std::vector<Record>().swap(registry.records);
   std::vector<Archive>().swap(registry.archives);
+  std::vector<std::uint64_t>().swap(registry.volumes);
   registry.sorted = true;
 }
 
@@ -135,14 +159,10 @@ RawCopier::~RawCopier() = default;
 
 bool RawCopier::Find(const platform::FileStamp& file, std::uint64_t size, std::uint32_t crc,
                      ExtractedEntry* entry) {
+  // The same file as written, and the bytes just read are the entry's.
   Record record;
   Archive archive;
-  if (!TheRegistry().Find(file, &record, &archive)) return false;
-  // The same file as written, and the bytes just read are the entry's.
-  if (file.size != size || size != record.size || file.modified != record.modified ||
-      crc != record.crc) {
-    return false;
-  }
+  if (file.size != size || !TheRegistry().Find(file, size, crc, &record, &archive)) return false;
   entry->archive = std::move(archive.path);
   entry->archive_stamp = archive.stamp;
   entry->header_offset = record.header_offset;

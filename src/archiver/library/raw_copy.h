@@ -38,6 +38,9 @@ struct ExtractedEntry {
 // after the last write) from `entry`. Files or streams of 4 GB or more are
 // not remembered.
 void RememberExtractedFile(const platform::FileStamp& file, const ExtractedEntry& entry);
+// Makes room for `count` more files at once, so that memory does not grow by
+// doubling while an extraction writes them.
+void ExpectExtractedFiles(std::size_t count);
 // Forgets every file: a pack is written, and the next build extracts again.
 void ForgetExtractedFiles();
 // Whether `a` copies entries at all: yes unless SKINPACK_RAW_COPY is 0 or
