@@ -16,5 +16,11 @@ void OnWindowCreated(ProgramState& state, WindowPort& window);
 void OnSkinNumberChanged(ProgramState& state, WindowPort& window);
 // The make button was clicked. Front ends of a window may ignore the result.
 ClickOutcome OnMakePackClicked(ProgramState& state, WindowPort& window);
+// Once the window shows at start: when the pack of the window's game folder
+// holds skins built from game files that changed since (a game update), says
+// so and asks whether to build them again; builds them on Yes. Silent when
+// there is no pack, no record, nothing changed or the pack cannot be read.
+// Returns how many skins were out of date.
+int OnStartupCheck(ProgramState& state, WindowPort& window);
 
 }  // namespace skinpack

@@ -35,6 +35,11 @@ void RecordingWindow::EnableMakePackButton(bool enabled) {
 
 void RecordingWindow::ShowMessage(const Text& text) { calls.push_back("message " + text); }
 
+bool RecordingWindow::AskYesNo(const Text& text) {
+  calls.push_back("question " + text);
+  return answer_yes;
+}
+
 void RecordingWindow::ProcessEvents() {
   calls.push_back("events");
   if (on_events) on_events(*this);

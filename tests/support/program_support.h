@@ -15,7 +15,7 @@ namespace skinpack::testing {
 
 // A WindowPort that records every call in order, as readable lines:
 // "label <text>", "caption <text>", "button on|off", "message <text>",
-// "events". Texts stay GBK.
+// "question <text>", "events". Texts stay GBK.
 class RecordingWindow : public WindowPort {
  public:
   RecordingWindow();
@@ -25,6 +25,8 @@ class RecordingWindow : public WindowPort {
   void SetCaption(const Text& caption) override;
   void EnableMakePackButton(bool enabled) override;
   void ShowMessage(const Text& text) override;
+  // Answers with `answer_yes`.
+  bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested; }
 
@@ -39,6 +41,7 @@ class RecordingWindow : public WindowPort {
   std::vector<Text> calls;
   bool button_enabled = true;
   bool quit_requested = false;
+  bool answer_yes = false;
   // Runs inside ProcessEvents, like a handler of a pending event.
   std::function<void(RecordingWindow&)> on_events;
 };

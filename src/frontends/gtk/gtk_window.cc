@@ -160,6 +160,17 @@ void GtkMainWindow::ShowMessage(const Text& text) {
   gtk_widget_destroy(dialog);
 }
 
+bool GtkMainWindow::AskYesNo(const Text& text) {
+  if (quit_requested_) return false;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                             GTK_BUTTONS_YES_NO, "%s", ToUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(messages::kMessageCaption).c_str());
+  const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return answer == GTK_RESPONSE_YES;
+}
+
 void GtkMainWindow::ProcessEvents() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
@@ -226,7 +237,15 @@ WindowPort& GtkWindowSystem::OpenMainWindow(ProgramState& state) {
   });
   OnWindowCreated(state, *window_);
   window_->Show();
+  state_ = &state;
+  g_idle_add(&GtkWindowSystem::OnFirstIdle, this);
   return *window_;
+}
+
+gboolean GtkWindowSystem::OnFirstIdle(gpointer self) {
+  auto* system = static_cast<GtkWindowSystem*>(self);
+  system->window_->Dispatch([system] { OnStartupCheck(*system->state_, *system->window_); });
+  return G_SOURCE_REMOVE;
 }
 
 void GtkWindowSystem::RunMessageLoop() {

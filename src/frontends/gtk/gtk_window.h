@@ -40,8 +40,13 @@ class GtkMainWindow : public WindowPort {
   void SetCaption(const Text& caption) override;
   void EnableMakePackButton(bool enabled) override;
   void ShowMessage(const Text& text) override;
+  bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested_; }
+
+  // Runs one handler. A close requested while it ran takes effect once the
+  // outermost handler has returned, so a build is never cut off half-way.
+  void Dispatch(const std::function<void()>& handler);
 
  private:
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -49,9 +54,6 @@ class GtkMainWindow : public WindowPort {
   static void OnMakePackButtonClicked(GtkButton* button, gpointer self);
   static gboolean OnConfigureEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
 
-  // Runs one handler. A close requested while it ran takes effect once the
-  // outermost handler has returned, so a build is never cut off half-way.
-  void Dispatch(const std::function<void()>& handler);
   void LeaveMainLoopIfQuitting();
   // The layout gives the outer size; a window manager's frame is taken off the
   // client area once its size is known.
@@ -74,7 +76,11 @@ class GtkWindowSystem : public WindowSystem {
   void RunMessageLoop() override;
 
  private:
+  // The start-up check of the pack, once the loop runs and the window shows.
+  static gboolean OnFirstIdle(gpointer self);
+
   std::unique_ptr<GtkMainWindow> window_;
+  ProgramState* state_ = nullptr;
 };
 
 }  // namespace skinpack::gtk

@@ -33,6 +33,7 @@ class Win32Window final : public WindowSystem, public WindowPort {
   void SetCaption(const Text& caption) override;
   void EnableMakePackButton(bool enabled) override;
   void ShowMessage(const Text& text) override;
+  bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override;
 
@@ -44,6 +45,8 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // Runs one message through keyboard navigation (Tab between the controls)
   // or the window procedures.
   void Dispatch(MSG& message);
+  // A message box with the program's font: MessageBoxW's result.
+  int ShowMessageBox(const Text& text, unsigned buttons);
 
   HINSTANCE instance_;
   HWND main_window_ = nullptr;
