@@ -6,6 +6,8 @@
             inibin, Animations/ and Skins/Base, Skins/Skin01..Skin06.
   source/   a folder of about 2,000 files and 50 MB of semi-compressible data,
             laid out as the pack builder's work folder.
+  game64.zip  an archive of 100,000 entries (zip64): Jinx's skin folders among
+            many small ones.
 
 Usage: make_archiver_workload.py WORK_FOLDER
 Parts already present with the current layout version are kept.
@@ -122,6 +124,33 @@ def write_game_archive(path):
     return count
 
 
+def write_zip64_archive(path, total=100_000):
+    rng = random.Random(20150602)
+    partial = path + ".part"
+    count = 0
+    with zipfile.ZipFile(partial, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=1,
+                         allowZip64=True) as archive:
+        def add(name, data):
+            nonlocal count
+            info = zipfile.ZipInfo(name, date_time=FIXED_TIME)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            archive.writestr(info, data, compresslevel=1)
+            count += 1
+
+        for skin in ["Base", "Skin01", "Skin02"]:
+            for name, data in skin_files(rng, "Jinx", skin):
+                add("DATA/Characters/Jinx/Skins/%s/%s" % (skin, name), data)
+        index = 0
+        while count < total:
+            unit = "Unit%03d" % (index // 500)
+            add("DATA/Characters/%s/Skins/Skin%02d/%s_%06d.troybin" % (unit, index % 7, unit, index),
+                text_like(rng, 200 + index * 7919 % 600))
+            index += 1
+    os.replace(partial, path)
+    return count
+
+
 def write_source_folder(path):
     rng = random.Random(20150602)
     partial = path + ".part"
@@ -184,6 +213,11 @@ def main():
         print("workload: writing %s ..." % archive, flush=True)
         count = write_game_archive(archive)
         print("workload: %d entries, %d bytes" % (count, os.path.getsize(archive)), flush=True)
+    archive64 = os.path.join(work, "game64.zip")
+    if not os.path.exists(archive64):
+        print("workload: writing %s ..." % archive64, flush=True)
+        count = write_zip64_archive(archive64)
+        print("workload: %d entries, %d bytes" % (count, os.path.getsize(archive64)), flush=True)
     source = os.path.join(work, "source")
     if not os.path.isdir(source):
         print("workload: writing %s ..." % source, flush=True)

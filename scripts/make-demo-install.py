@@ -6,6 +6,15 @@
     make-demo-install.py --many-files N PARENT
                                            -> Jinx skin 1 with N more small files,
                                               in folders of 1,000
+    make-demo-install.py --bench --layout large PARENT
+                                           -> the benchmark's install with fewer,
+                                              larger entries (Jinx skin 1 in 6 MB
+                                              files)
+    make-demo-install.py --bench --layout zip64 PARENT
+                                           -> the benchmark's install with a
+                                              Characters.zip of 100,000 more
+                                              entries (zip64) that also holds
+                                              Jinx skin 1's large files
     make-demo-install.py --update PARENT   -> a game update of PARENT/英雄联盟/:
                                               newer Jinx.zip and CharacterSkins3.zip
 
@@ -185,11 +194,19 @@ def add_many_files(archives, count):
         archives.add("Jinx.zip", name, size=200 + index * 7919 % 1800)
 
 
+def add_zip64_bulk(archives, count):
+    """Small entries enough to make Characters.zip a zip64 archive."""
+    for index in range(count):
+        unit = "Bulk%03d" % (index // 1000)
+        name = skin(unit, 1 + index % 6) + "%s_Part%06d.dds" % (unit, index)
+        archives.add("Characters.zip", name, size=200 + index * 7919 % 1800)
+
+
 # The archives a game update brings in a newer version (Archives.update).
 UPDATED_ARCHIVES = ("Jinx.zip", "CharacterSkins3.zip")
 
 
-def build(parent, bench, many_files=0, update=False):
+def build(parent, bench, many_files=0, update=False, layout="standard"):
     scale = 1
     install = os.path.join(parent, INSTALL_NAME)
     game = os.path.join(install, "Game")
@@ -250,15 +267,33 @@ def build(parent, bench, many_files=0, update=False):
     for champion in ("Aatrox", "Azir", "Lucian", "Yasuo"):
         add_own_archive_skin(archives, champion, 1)
 
-    if bench:
-        # The benchmark's skin: about 100 MB of Jinx skin 1 files (a pack of about 50 MB).
-        for part in range(200):
+    if bench and layout == "large":
+        # The same 100 MB or so of Jinx skin 1 in few large entries.
+        for part in range(14):
             archives.add("Jinx.zip", skin("Jinx", 1) + "Jinx_Skin01_Detail%03d.dds" % part,
+                         size=6_000_000)
+        for part in range(20):
+            archives.add("Characters.zip",
+                         skin("Jinx", 1) + "Particles/Jinx_Skin01_Fx%03d.troybin" % part,
+                         size=1_000_000)
+        for index in range(60):
+            unit = "Filler%03d" % index
+            for n in range(1, 7):
+                archive = ("Characters.zip", "CharacterSkins5.zip", "CharacterTextures5.zip")[n % 3]
+                archives.add(archive, skin(unit, n) + "%s_Skin0%d_all.dds" % (unit, n),
+                             size=1_600_000)
+    elif bench:
+        # The benchmark's skin: about 100 MB of Jinx skin 1 files (a pack of about 50 MB).
+        details = "Characters.zip" if layout == "zip64" else "Jinx.zip"
+        for part in range(200):
+            archives.add(details, skin("Jinx", 1) + "Jinx_Skin01_Detail%03d.dds" % part,
                          size=400_000)
             archives.add("Characters.zip",
                          skin("Jinx", 1) + "Particles/Jinx_Skin01_Fx%03d.troybin" % part,
                          size=100_000)
         add_bench_bulk(archives, 1)
+        if layout == "zip64":
+            add_zip64_bulk(archives, 100_000)
     if many_files:
         add_many_files(archives, many_files)
 
@@ -320,8 +355,10 @@ def main():
                         help="N more small files in Jinx skin 1 (pack benchmark at scale)")
     parser.add_argument("--update", action="store_true",
                         help="update an install made before, as a game update would")
+    parser.add_argument("--layout", choices=("standard", "large", "zip64"), default="standard",
+                        help="with --bench: fewer, larger entries, or a zip64 Characters.zip")
     args = parser.parse_args()
-    install = build(args.parent, args.bench, args.many_files, args.update)
+    install = build(args.parent, args.bench, args.many_files, args.update, args.layout)
     print(install)
 
 

@@ -117,6 +117,8 @@ class LookupScope {
 
 // ---- Files -----------------------------------------------------------------
 
+struct FileStamp;
+
 class File {
  public:
   virtual ~File() = default;
@@ -125,6 +127,10 @@ class File {
   virtual bool Write(const void* data, std::size_t size) = 0;
   virtual bool Seek(std::int64_t offset) = 0;
   virtual std::int64_t Size() = 0;
+  // The stamp of the open file itself (struct FileStamp below, with its
+  // identity: device and inode on POSIX, volume serial number and file index
+  // on Windows); false when the system cannot tell.
+  virtual bool Stamp(FileStamp* stamp) = 0;
 };
 
 enum class ReadSharing {
@@ -138,12 +144,15 @@ std::unique_ptr<File> OpenForReading(const Text& path, ReadSharing sharing);
 std::unique_ptr<File> CreateForWriting(const Text& path);
 
 // What tells one state of a file from another without reading it: its size,
-// its modification time and, where the system has them, its identity and the
-// time of its last change of any kind (POSIX: inode and ctime, which a rename
-// over it or a write that restores the old time still changes).
+// its modification time and, where the system has them, its identity (volume
+// and file index) and the time of its last change of any kind (POSIX: inode
+// and ctime, which a rename over it or a write that restores the old time
+// still changes; Windows: the creation time). Paths' and open files' stamps
+// carry the same identity on both systems.
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // in the system's own units
+  std::uint64_t volume = 0;
   std::uint64_t identity = 0;
   std::int64_t changed = 0;
   bool operator==(const FileStamp&) const = default;

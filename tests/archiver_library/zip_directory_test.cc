@@ -257,7 +257,14 @@ TEST_F(ZipDirectoryTest, ScanDeclinesAllButPlainArchivesAndLibzipStillDecides) {
       {"with a comment", MakeZip(GameEntries(), "made for the game"), true, true},
       {"comment holding an end signature", MakeZip(GameEntries(), "see PK\x05\x06 here"), false,
        true},
-      {"zip64 end record", WithZip64End(plain), false, true},
+      {"zip64 end record", WithZip64End(plain), true, true},
+      {"zip64 end record with another entry count",
+       [&] {
+         std::string zip = WithZip64End(plain);
+         zip[zip.size() - 22 - 20 - 56 + 32] ^= 1;  // its total entries
+         return zip;
+       }(),
+       false, false},
       {"bytes after the end record", plain + "trailing", false, true},
       {"directory cut short", plain.substr(0, directory_at + 30), false, false},
       {"count below the records", patched(end + 8, counts(entries - 1, entries - 1)), false, false},
@@ -291,10 +298,11 @@ TEST_F(ZipDirectoryTest, ScanDeclinesAllButPlainArchivesAndLibzipStillDecides) {
   }
 }
 
-// Extraction, which reads the view, selects exactly what a listing, which
-// reads the whole archive, names: on plain ASCII names, names only libzip can
-// tell (GBK bytes, UTF-8 flagged, a Unicode path field under an ASCII name),
-// folders, with and without -r.
+// Extraction, which reads the view, selects exactly what a listing of the
+// archive read whole (a copy the scan declines) names: on plain ASCII names,
+// names only libzip can tell (GBK bytes, UTF-8 flagged, a Unicode path field
+// under an ASCII name), folders, with and without -r; and a listing through
+// the view names the same.
 TEST_F(ZipDirectoryTest, SelectionIsTheSameAsFromTheWholeArchive) {
   std::vector<Entry> entries = GameEntries();
   const std::string gbk_skin = Gbk("DATA/Characters/Jinx/Skins/Skin01/皮肤.dds");
@@ -307,6 +315,8 @@ TEST_F(ZipDirectoryTest, SelectionIsTheSameAsFromTheWholeArchive) {
                      UnicodePath("DATA/Characters/Annie/renamed.txt",
                                  "DATA/Characters/Jinx/Skins/Skin01/真名.txt")});
   const Text archive = Write("mixed.zip", MakeZip(entries));
+  const Text whole = Write("mixed-whole.zip", MakeZip(entries) + "trailing");
+  ASSERT_FALSE(Scan(whole));
 
   // The scan takes this archive, and a literal wildcard leaves most out.
   const auto directory = Scan(archive);
@@ -339,8 +349,10 @@ TEST_F(ZipDirectoryTest, SelectionIsTheSameAsFromTheWholeArchive) {
   int run = 0;
   for (const std::string& arguments : cases) {
     SCOPED_TRACE(arguments);
-    const RunResult listing = RunLibrary("l \"" + archive + "\" " + arguments);
+    const RunResult listing = RunLibrary("l \"" + whole + "\" " + arguments);
     ASSERT_TRUE(listing.ok()) << listing.report;
+    const RunResult viewed = RunLibrary("l \"" + archive + "\" " + arguments);
+    ASSERT_TRUE(viewed.ok()) << viewed.report;
     const RunResult extraction = Extract(archive, arguments + " -y", "out" + std::to_string(run++));
     ASSERT_TRUE(extraction.ok()) << extraction.report;
 
@@ -352,7 +364,70 @@ TEST_F(ZipDirectoryTest, SelectionIsTheSameAsFromTheWholeArchive) {
     }
     EXPECT_EQ(extracted.items, files);
     EXPECT_EQ(extracted.counts, listed.counts);
+    EXPECT_EQ(Lines(viewed.report, "").items, listed.items);
+    EXPECT_EQ(Lines(viewed.report, "").counts, listed.counts);
   }
+}
+
+// A zip64 archive of more than 65,535 entries goes through the view like any
+// other: x, l and d select from it what they select from the archive read
+// whole, and d leaves it as it was when nothing matches.
+TEST_F(ZipDirectoryTest, Zip64ArchivesGoThroughTheView) {
+  std::vector<Entry> entries = GameEntries();
+  for (int i = 0; i < 70000; ++i) {
+    entries.push_back({"DATA/Characters/Filler" + std::to_string(i / 1000) + "/f" +
+                       std::to_string(i) + ".txt"});
+  }
+  std::string zip = MakeZip(entries);
+  // 16 bits cannot count them: the end record defers to the zip64 one.
+  const std::size_t end = zip.size() - 22;
+  const std::uint64_t count = entries.size();
+  std::string fixed;
+  Put16(fixed, count & 0xFFFF);
+  Put16(fixed, count & 0xFFFF);
+  zip.replace(end + 8, 4, fixed);
+  std::string zip64 = WithZip64End(zip);
+  zip64.replace(zip64.size() - 22 - 20 - 56 + 24, 16, [&] {
+    std::string counts;
+    Put64(counts, count);
+    Put64(counts, count);
+    return counts;
+  }());
+  const Text archive = Write("many.zip", zip64);
+  const auto directory = Scan(archive);
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(directory->entries, count);
+  const archiver::EntryWildcards skin01({"DATA\\Characters\\Jinx\\Skins\\Skin01"});
+  std::uint32_t kept = 0;
+  ASSERT_TRUE(archiver::DirectoryView(
+      *directory, [&](std::string_view name) { return skin01.MaySelect(name); }, &kept));
+  EXPECT_LT(kept, 20u);
+  // Every record is wanted: a plain end record cannot count them.
+  EXPECT_FALSE(archiver::DirectoryView(*directory, [](std::string_view) { return true; }));
+  if (!LibraryReachable()) GTEST_SKIP() << "the library is not reachable";
+
+  const Text whole = Write("many-whole.zip", zip64 + "trailing");
+  for (const char* arguments : {R"("DATA\Characters\Jinx\Skins\Skin01" -r)", R"("Filler69" -r)"}) {
+    SCOPED_TRACE(arguments);
+    const RunResult viewed = RunLibrary("l \"" + archive + "\" " + arguments);
+    const RunResult listed = RunLibrary("l \"" + whole + "\" " + arguments);
+    ASSERT_TRUE(viewed.ok() && listed.ok()) << viewed.report << listed.report;
+    EXPECT_EQ(Lines(viewed.report, "").items, Lines(listed.report, "").items);
+    EXPECT_FALSE(Lines(viewed.report, "").items.empty());
+  }
+  const RunResult extracted = Extract(archive, R"("DATA\Characters\Jinx\Skins\Skin01" -r -y)", "x64");
+  EXPECT_TRUE(extracted.ok()) << extracted.report;
+  EXPECT_NE(extracted.report.find("Files: 5"), std::string::npos) << extracted.report;
+
+  const RunResult untouched = RunLibrary("d \"" + archive + "\" \"nothing\\here\" -r");
+  EXPECT_TRUE(untouched.ok()) << untouched.report;
+  EXPECT_TRUE(ReadTestFile(archive) == zip64);
+  const RunResult deleted = RunLibrary("d \"" + archive + "\" \"DATA\\Characters\\Annie\" -r");
+  EXPECT_TRUE(deleted.ok()) << deleted.report;
+  EXPECT_NE(deleted.report.find("Files: 1"), std::string::npos) << deleted.report;
+  const RunResult rest = RunLibrary("l \"" + archive + "\" \"DATA\\Characters\\Annie\" -r");
+  EXPECT_TRUE(rest.ok()) << rest.report;
+  EXPECT_TRUE(Lines(rest.report, "").items.empty());
 }
 
 #ifndef _WIN32

@@ -22,6 +22,13 @@ void ArchiveFile::ShowView(std::uint64_t offset, std::string view) {
 void ArchiveFile::CloseFile() {
   file_.reset();
   read_ahead_.Reset();
+  opened_stamped_ = false;
+}
+
+bool ArchiveFile::OpenedStamp(platform::FileStamp* stamp) const {
+  if (!opened_stamped_) return false;
+  *stamp = opened_stamp_;
+  return true;
 }
 
 zip_t* ArchiveFile::Open(ArchiveFile* file, int* error) {
@@ -120,6 +127,7 @@ bool ArchiveFile::EnsureOpen() {
     return false;
   }
   read_ahead_.Reset();
+  opened_stamped_ = file_->Stamp(&opened_stamp_);
   return true;
 }
 

@@ -28,6 +28,9 @@ class ArchiveFile {
   void ShowView(std::uint64_t offset, std::string view);
   // Closes the file until the next read.
   void CloseFile();
+  // The stamp of the file as this call opened it (identity included); false
+  // before it was opened.
+  bool OpenedStamp(platform::FileStamp* stamp) const;
 
   // Opens the archive read-only from `file`, which the archive then owns (on
   // failure it is freed). Null with libzip's error code in *error.
@@ -44,6 +47,8 @@ class ArchiveFile {
   std::string path_;
   platform::FileStamp stamp_;
   std::unique_ptr<platform::File> file_;
+  platform::FileStamp opened_stamp_;
+  bool opened_stamped_ = false;
   std::uint64_t position_ = 0;  // where libzip reads next
   ReadAhead read_ahead_;
   bool viewing_ = false;

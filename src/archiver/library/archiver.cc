@@ -22,8 +22,9 @@ Outcome RunCommandLine(std::string_view command_line, ArchiverProgressCallback c
     return {kCommandLineError, report.Render()};
   }
   const CommandLine& line = std::get<CommandLine>(parsed);
-  // Writing may change the kept archive, or name another one.
-  if (line.command != Command::kExtract) ReleaseKeptArchive();
+  // Writing may change the kept archive, or name another one; a deletion
+  // releases it itself once it knows it rewrites the archive.
+  if (line.command == Command::kAdd) ReleaseKeptArchive();
   Progress progress(callback, window, line.archive);
   int code = kFatalError;
   try {

@@ -5,6 +5,7 @@
 // core with libdeflate ahead of the writer, and handed to libzip as data that
 // is already deflated (its method, sizes and CRC known), which libzip then
 // copies without compressing it again.
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "archiver/library/deflate_pipeline.h"
 #include "archiver/library/entry_selection.h"
 #include "archiver/library/gbk_path.h"
+#include "archiver/library/raw_copy.h"
 #include "archiver/library/source_scan.h"
 #include "archiver/library/zip_names.h"
 #include "platform/platform.h"
@@ -77,8 +79,14 @@ class SharedSource {
   SharedSource(const SharedSource&) = delete;
   SharedSource& operator=(const SharedSource&) = delete;
 
+  // Files libzip deflates itself may take the stream of the entry they were
+  // extracted from (raw_copy.h), decided as libzip asks about each.
+  void AllowRawCopy() { raw_copy_ = true; }
+
   // One more entry of this source; false when libzip cannot take it.
-  bool AddTo(zip_t* archive, zip_uint64_t item, const StoredName& name, zip_int64_t* index) {
+  // `deflated_entry`: libzip deflates what this source hands it.
+  bool AddTo(zip_t* archive, zip_uint64_t item, const StoredName& name, zip_int64_t* index,
+             bool deflated_entry = false) {
     if (!source_) {
       source_ = zip_source_function(archive, Callback, this);
       if (!source_) return false;
@@ -89,7 +97,10 @@ class SharedSource {
       zip_source_free(source_);
       return false;
     }
-    if (!deflated_) items_.push_back(static_cast<std::uint32_t>(item));
+    if (!deflated_) {
+      items_.push_back(static_cast<std::uint32_t>(item));
+      copyable_.push_back(raw_copy_ && deflated_entry);
+    }
     ++added_;
     return true;
   }
@@ -160,6 +171,18 @@ class SharedSource {
       SetError(ZIP_ER_INTERNAL, "");
       return false;
     }
+    if (plan_ && planned_for_ == n) {
+      context_.file = copier_.OpenStream(*plan_);
+      if (!context_.file) {
+        SetError(ZIP_ER_CHANGED, "The archive changed before its entry was copied: " +
+                                     plan_->archive);
+        return false;
+      }
+      copying_ = true;
+      copy_left_ = plan_->stream_size;
+      copy_crc_ = 0;
+      return true;
+    }
     context_.file = platform::OpenForReading(Path(n), platform::ReadSharing::kDenyWriters);
     if (!context_.file) {
       const Cause cause = LastFailureCause();
@@ -178,11 +201,31 @@ class SharedSource {
       context_.offset += n;
       return static_cast<zip_int64_t>(n);
     }
+    if (copying_) return Copy(data, length);
     const std::int64_t n = context_.file->Read(data, static_cast<std::size_t>(length));
     if (n < 0) {
       const Cause cause = LastFailureCause();
       return SetError(ZIP_ER_READ, "Cannot read file: " + Path(opened_ - 1), cause);
     }
+    return n;
+  }
+
+  // The planned stream, checked again as it is copied: a stream that is not
+  // the one checked before fails the archive, never lands in it.
+  zip_int64_t Copy(std::uint8_t* data, zip_uint64_t length) {
+    if (copy_left_ == 0) {
+      if (copy_crc_ != plan_->stream_crc) {
+        return SetError(ZIP_ER_CHANGED,
+                        "The archive changed while its entry was copied: " + plan_->archive);
+      }
+      return 0;
+    }
+    const std::int64_t n = context_.file->Read(
+        data, static_cast<std::size_t>(std::min<zip_uint64_t>(length, copy_left_)));
+    if (n <= 0) return SetError(ZIP_ER_READ, "Cannot read the archive: " + plan_->archive);
+    copy_crc_ = static_cast<std::uint32_t>(
+        libdeflate_crc32(copy_crc_, data, static_cast<std::size_t>(n)));
+    copy_left_ -= static_cast<std::uint64_t>(n);
     return n;
   }
 
@@ -192,6 +235,8 @@ class SharedSource {
       context_.result.deflated = nullptr;
     } else {
       context_.file.reset();
+      if (copying_) closed_copy_ = true;
+      copying_ = false;
     }
   }
 
@@ -201,8 +246,10 @@ class SharedSource {
   // file last opened: exact after the read, and before it only sizes that
   // are all under 4 GB, as the rewritten header's are. A file libzip reads
   // itself answers with the next file's size, which its CRC layer replaces
-  // with what it read.
-  void Stat(zip_stat_t& stat) const {
+  // with what it read; or, when that file is copied from its entry, with the
+  // entry's method, sizes and CRC, before the copy (when it is decided) and
+  // after it.
+  void Stat(zip_stat_t& stat) {
     if (deflated_) {
       stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
                    ZIP_STAT_ENCRYPTION_METHOD;
@@ -218,8 +265,37 @@ class SharedSource {
     }
     const bool open = context_.file != nullptr;
     const std::size_t n = open ? opened_ - 1 : opened_;
+    if (closed_copy_ && !open) {
+      closed_copy_ = false;  // asked once after the copy, then of the next file
+      StatCopy(stat);
+      return;
+    }
+    if (!open) Decide(n);
+    if (plan_ && planned_for_ == n) {
+      StatCopy(stat);
+      return;
+    }
     stat.valid = ZIP_STAT_SIZE;
     stat.size = n < items_.size() ? context_.scan->items[items_[n]].size : 0;
+  }
+
+  void StatCopy(zip_stat_t& stat) const {
+    stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                 ZIP_STAT_ENCRYPTION_METHOD;
+    stat.comp_method = ZIP_CM_DEFLATE;
+    stat.encryption_method = ZIP_EM_NONE;
+    stat.size = plan_->size;
+    stat.comp_size = plan_->stream_size;
+    stat.crc = plan_->crc;
+  }
+
+  // Whether file n is copied from its entry: asked once, before libzip
+  // writes its header.
+  void Decide(std::size_t n) {
+    if (planned_for_ == n) return;
+    planned_for_ = n;
+    plan_.reset();
+    if (n < items_.size() && copyable_[n]) plan_ = copier_.PlanCopy(Path(n));
   }
 
   // Records the failure for libzip and the report; returns -1 for libzip.
@@ -236,8 +312,17 @@ class SharedSource {
   bool deflated_;
   zip_source_t* source_ = nullptr;
   std::vector<std::uint32_t> items_;  // files read here, in entry order
+  std::vector<bool> copyable_;        // of each: may be copied from its entry
   std::size_t opened_ = 0;
   std::size_t added_ = 0;
+  bool raw_copy_ = false;
+  RawCopier copier_;
+  std::optional<RawCopier::Plan> plan_;
+  std::size_t planned_for_ = static_cast<std::size_t>(-1);
+  bool copying_ = false;      // the open entry is copied
+  bool closed_copy_ = false;  // the entry last closed was copied
+  std::uint64_t copy_left_ = 0;
+  std::uint32_t copy_crc_ = 0;
 };
 
 // The workers' files: the items DeflatedByWorkers picks, in order.
@@ -377,6 +462,9 @@ class Adder {
 
   bool Stores() const { return line_.level == 0 || line_.method == Method::kStore; }
 
+  // Encrypted entries are always written from the files.
+  bool RawCopyAllowed() const { return !line_.password && RawCopyWanted(); }
+
   // Whether the workers deflate this item; the others are stored, or
   // deflated by libzip as they are written.
   bool DeflatedByWorkers(const SourceItem& item) const {
@@ -393,7 +481,8 @@ class Adder {
     const int threads = line_.threads == 0 ? platform::ProcessorCount() : line_.threads;
     pipeline_ = std::make_unique<DeflatePipeline>(job_inputs_, kLibdeflateLevels[line_.level],
                                                   threads, kPipelineBudget,
-                                                  /*skip_poor_data=*/line_.level == 1);
+                                                  /*skip_poor_data=*/line_.level == 1,
+                                                  /*raw_copy=*/RawCopyAllowed());
     context_.pipeline = pipeline_.get();
   }
 
@@ -401,6 +490,7 @@ class Adder {
   // jobs are the items DeflatedByWorkers picks, in the same order.
   bool AddItems() {
     const bool store = Stores();
+    if (RawCopyAllowed()) file_source_.AllowRawCopy();
     for (std::size_t i = 0; i < scan_.items.size(); ++i) {
       const SourceItem& item = scan_.items[i];
       const std::string entry_name = scan_.EntryName(item);
@@ -428,16 +518,16 @@ class Adder {
       }
 
       const bool deflate_here = DeflatedByWorkers(item);
-      zip_int64_t index;
-      if (!(deflate_here ? deflated_source_ : file_source_)
-               .AddTo(archive_.get(), i, stored, &index)) {
-        return AddFailed(entry_name);
-      }
-      const auto entry = static_cast<zip_uint64_t>(index);
       // Deflated data keeps libzip's default method, which takes the source's
       // own. The rest is stored, or deflated by libzip at the level asked
       // for; empty files are stored, as deflating nothing still takes bytes.
       const bool stored_entry = store || item.size == 0;
+      zip_int64_t index;
+      if (!(deflate_here ? deflated_source_ : file_source_)
+               .AddTo(archive_.get(), i, stored, &index, !stored_entry)) {
+        return AddFailed(entry_name);
+      }
+      const auto entry = static_cast<zip_uint64_t>(index);
       if ((!deflate_here && zip_set_file_compression(
                                 archive_.get(), entry, stored_entry ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                 stored_entry ? 0 : static_cast<zip_uint32_t>(line_.level)) != 0) ||
@@ -538,7 +628,11 @@ class Adder {
 }  // namespace
 
 int RunAdd(const CommandLine& line, Progress& progress, Report& report) {
-  return Adder(line, progress, report).Run();
+  const int result = Adder(line, progress, report).Run();
+  // The files extracted for this pack are packed; the next build extracts
+  // its own.
+  ForgetExtractedFiles();
+  return result;
 }
 
 }  // namespace archiver

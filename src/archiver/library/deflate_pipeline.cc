@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "archiver/library/raw_copy.h"
 #include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
@@ -43,15 +44,18 @@ struct DeflatePipeline::Compressors {
   std::unique_ptr<libdeflate_compressor, CompressorFree> chosen;
   std::unique_ptr<libdeflate_compressor, CompressorFree> stored;  // level 0, made when needed
   std::unique_ptr<std::uint8_t[]> sample_output;
+  RawCopier raw;
 };
 
 DeflatePipeline::DeflatePipeline(const Inputs& inputs, int level, int threads,
-                                 std::uint64_t memory_budget, bool skip_poor_data)
+                                 std::uint64_t memory_budget, bool skip_poor_data,
+                                 bool raw_copy)
     : inputs_(inputs),
       jobs_(inputs.Count()),
       level_(level),
       budget_(memory_budget),
-      skip_poor_data_(skip_poor_data) {
+      skip_poor_data_(skip_poor_data),
+      raw_copy_(raw_copy) {
   const std::size_t workers = std::min<std::size_t>(std::max(threads, 1), jobs_.size());
   for (std::size_t i = 0; i < workers; ++i) {
     // No thread to be had: fewer workers do, and none at all makes every job
@@ -248,10 +252,34 @@ void DeflatePipeline::Deflate(std::size_t index, Compressors& compressors, std::
       return;
     }
   }
+  // Taken after the read: a write meanwhile shows in the modification time.
+  platform::FileStamp stamp;
+  const bool stamped = raw_copy_ && file->Stamp(&stamp);
   file.reset();
   job.size = static_cast<std::uint32_t>(filled);
   job.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, data.get(), filled));
-  if (skip_poor_data_ && filled >= kSampleFrom) {
+  bool store = false;
+  if (stamped) {
+    std::unique_ptr<std::uint8_t[]> stream;
+    std::size_t stream_size = 0;
+    switch (compressors.raw.Judge(stamp, filled, job.crc, &stream, &stream_size)) {
+      case RawCopier::Verdict::kCopy:
+        job.deflated = std::move(stream);
+        job.deflated_size = static_cast<std::uint32_t>(stream_size);
+        job.ok = true;
+        return;
+      case RawCopier::Verdict::kStore:
+        store = true;
+        break;
+      case RawCopier::Verdict::kDeflate:
+        break;
+    }
+  }
+  if (store) {
+    // The game keeps it stored: it stays so, in stored blocks.
+    if (!compressors.stored) compressors.stored.reset(libdeflate_alloc_compressor(0));
+    if (compressors.stored) compressor = compressors.stored.get();
+  } else if (skip_poor_data_ && filled >= kSampleFrom) {
     if (!compressors.sample_output) {
       compressors.sample_output = std::make_unique_for_overwrite<std::uint8_t[]>(kSampleSize);
     }

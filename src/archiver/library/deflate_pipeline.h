@@ -47,9 +47,11 @@ class DeflatePipeline {
   // `inputs` must outlive the pipeline. `level` is libdeflate's (1 to 12).
   // At most `threads` workers. With `skip_poor_data`, a large file whose
   // sample hardly shrinks is written in stored blocks (still a deflate
-  // stream) instead of being compressed. Files of 4 GB or more fail.
+  // stream) instead of being compressed. With `raw_copy`, a file extraction
+  // wrote and that is provably unchanged since (raw_copy.h) takes its entry's
+  // stream as it stands. Files of 4 GB or more fail.
   DeflatePipeline(const Inputs& inputs, int level, int threads, std::uint64_t memory_budget,
-                  bool skip_poor_data = false);
+                  bool skip_poor_data = false, bool raw_copy = false);
   ~DeflatePipeline();
   DeflatePipeline(const DeflatePipeline&) = delete;
   DeflatePipeline& operator=(const DeflatePipeline&) = delete;
@@ -97,6 +99,7 @@ class DeflatePipeline {
   int level_;
   std::uint64_t budget_;
   bool skip_poor_data_;
+  bool raw_copy_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t next_ = 0;

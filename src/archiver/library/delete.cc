@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archiver/library/archive_source.h"
 #include "archiver/library/commands.h"
 #include "archiver/library/entry_selection.h"
+#include "archiver/library/kept_archive.h"
 #include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
@@ -34,11 +36,40 @@ int OnZipCancel(zip_t*, void* userdata) {
   return static_cast<DeleteProgress*>(userdata)->progress->cancelled() ? 1 : 0;
 }
 
+// True only when the archive opens through a directory view and none of its
+// entries is selected; anything else is left to the whole archive.
+bool NothingSelected(const CommandLine& line) {
+  const EntryWildcards wildcards(line.names);
+  int open_error = 0;
+  zip_t* const archive = OpenKeptArchive(line.archive, wildcards, &open_error);
+  bool any = archive == nullptr;
+  if (archive != nullptr) {
+    VisitSelectedEntries(archive, wildcards, line.recursive,
+                         [&](zip_uint64_t, std::string_view) { any = true; });
+  }
+  CloseKeptArchiveFile();
+  return !any;
+}
+
 }  // namespace
 
 int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
   report.Heading("Updating archive: " + line.archive);
   if (!ArchiveIsThere(line.archive, report)) return kFatalError;
+  // Whether anything is selected at all, seen as an extraction sees the
+  // archive (libzip reads only the records the wildcards may select): when
+  // nothing is, the archive is not rewritten, and is not read whole either.
+  if (NothingSelected(line)) {
+    if (!progress.Start(0)) {
+      report.Error("Operation cancelled; the archive is unchanged");
+      return kCancelled;
+    }
+    report.Count("Folders: 0");
+    report.Count("Files: 0");
+    return kOk;
+  }
+  // The archive is rewritten: what is kept of it goes first.
+  ReleaseKeptArchive();
   // Written through the library's own archive source, as an addition is: the
   // new archive under the library's partial name beside the old one.
   ZipArchive archive;

@@ -16,6 +16,7 @@
 #include "archiver/library/entry_selection.h"
 #include "archiver/library/gbk_path.h"
 #include "archiver/library/kept_archive.h"
+#include "archiver/library/raw_copy.h"
 #include "archiver/library/zip_names.h"
 #include "platform/platform.h"
 
@@ -167,6 +168,7 @@ class Extractor {
 
   void ExtractAll(const std::vector<zip_uint64_t>& selected) {
     if (!progress_.Start(total_)) return;
+    if (raw_copy_) ExpectExtractedFiles(selected.size());
     Entry entry;
     for (const zip_uint64_t index : selected) {
       if (progress_.cancelled()) return;
@@ -300,6 +302,8 @@ class Extractor {
       platform::DeleteFile(target);
       return failed;
     }
+    Remember(*output, entry, static_cast<std::uint32_t>(
+                                 libdeflate_crc32(0, compressed_.data(), compressed_.size())));
     written_ += data.size();
     ++files_;
     progress_.Update(written_, entry.name);
@@ -355,8 +359,58 @@ class Extractor {
       if (!progress_.Update(written_, entry.name))
         return fail({Cause::kInterrupted, "Cancelled while writing: " + target});
     }
+    // A stored entry's stream is its data, whose CRC libzip has checked; a
+    // deflated one's is read once more for its own.
+    if (!encrypted && (stat.valid & ZIP_STAT_COMP_METHOD) && (stat.valid & ZIP_STAT_CRC) &&
+        raw_copy_) {
+      if (stat.comp_method == ZIP_CM_STORE) {
+        Remember(*output, entry, stat.crc);
+      } else if (stat.comp_method == ZIP_CM_DEFLATE) {
+        if (const std::optional<std::uint32_t> crc = StreamCrc(entry)) {
+          Remember(*output, entry, *crc);
+        }
+      }
+    }
     ++files_;
     return {};
+  }
+
+  // The CRC-32 of an entry's stored bytes.
+  std::optional<std::uint32_t> StreamCrc(const Entry& entry) {
+    ZipFile file(zip_fopen_index(archive_, entry.index, ZIP_FL_COMPRESSED));
+    if (!file) return std::nullopt;
+    buffer_.resize(kStreamChunk);
+    std::uint32_t crc = 0;
+    zip_uint64_t got = 0;
+    for (;;) {
+      const zip_int64_t n = zip_fread(file.get(), buffer_.data(), buffer_.size());
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      crc = static_cast<std::uint32_t>(
+          libdeflate_crc32(crc, buffer_.data(), static_cast<std::size_t>(n)));
+      got += static_cast<zip_uint64_t>(n);
+    }
+    if (got != entry.stat.comp_size) return std::nullopt;
+    return crc;
+  }
+
+  // Tells a later `a` which entry the file just written holds, so that it may
+  // copy the entry's stream rather than deflate the file again.
+  void Remember(platform::File& output, const Entry& entry, std::uint32_t stream_crc) {
+    const zip_stat_t& stat = entry.stat;
+    if (!raw_copy_ || (stat.size >> 32) != 0 || (stat.comp_size >> 32) != 0) return;
+    ExtractedEntry origin;
+    origin.archive = line_.archive;
+    origin.method = static_cast<std::uint16_t>(stat.comp_method);
+    origin.crc = stat.crc;
+    origin.stream_crc = stream_crc;
+    origin.stream_size = static_cast<std::uint32_t>(stat.comp_size);
+    if (!KeptEntryOrigin(entry.index, &origin.header_offset, &origin.archive_stamp) &&
+        stat.comp_method != ZIP_CM_STORE) {
+      return;  // a stored file needs nothing of the archive
+    }
+    platform::FileStamp file;
+    if (output.Stamp(&file)) RememberExtractedFile(file, origin);
   }
 
   const CommandLine& line_;
@@ -366,6 +420,7 @@ class Extractor {
   Report& report_;
   OutputTree tree_;
   std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor_;
+  bool raw_copy_ = RawCopyWanted();
   std::string converted_name_;
   std::string compressed_;
   std::string buffer_;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "archiver/library/archive_view.h"
 #include "archiver/library/zip_directory.h"
@@ -19,6 +20,9 @@ struct Kept {
   std::optional<ZipDirectory> directory;  // a plain archive's records
   zip_t* whole = nullptr;                 // any other archive, as libzip read it
   ArchiveFile* whole_file = nullptr;      // owned by the source of `whole`
+  // Where each entry of `whole` has its local header, when its directory was
+  // read here too (a plain archive of which libzip was shown everything).
+  std::vector<std::uint32_t> whole_offsets;
 
   Kept(std::string path_in, const platform::FileStamp& stamp_in)
       : path(std::move(path_in)), stamp(stamp_in) {}
@@ -32,11 +36,15 @@ struct Kept {
 struct State {
   std::unique_ptr<Kept> kept;
   zip_t* call = nullptr;  // this call's view of a plain archive
+  ArchiveFile* call_file = nullptr;      // its source, owned by `call`
+  std::vector<std::uint32_t> call_records;  // the view's records in the directory
 
   ~State() { EndCall(); }
   void EndCall() {
     if (call != nullptr) zip_discard(call);  // closes its file too
     call = nullptr;
+    call_file = nullptr;
+    std::vector<std::uint32_t>().swap(call_records);
     if (kept && kept->whole_file != nullptr) kept->whole_file->CloseFile();
   }
 };
@@ -85,18 +93,28 @@ zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards,
   if (kept.whole != nullptr) return kept.whole;
 
   if (kept.directory) {
-    auto view = DirectoryView(*kept.directory,
-                              [&](std::string_view name) { return wildcards.MaySelect(name); });
+    auto view = DirectoryView(
+        *kept.directory, [&](std::string_view name) { return wildcards.MaySelect(name); },
+        nullptr, &state.call_records);
     if (view) {
       auto* file = new ArchiveFile(path, stamp);
       file->ShowView(kept.directory->offset, std::move(*view));
       int view_error = 0;
       state.call = ArchiveFile::Open(file, &view_error);
-      if (state.call != nullptr) return state.call;
+      if (state.call != nullptr) {
+        state.call_file = file;
+        return state.call;
+      }
     }
+    std::vector<std::uint32_t>().swap(state.call_records);
   }
   // Not plain, or libzip refused the view: the whole archive, read and judged
-  // by libzip alone.
+  // by libzip alone. Of the records read here only their offsets stay, and
+  // they go before libzip reads its own copy.
+  if (kept.directory) {
+    kept.whole_offsets = LocalHeaderOffsets(*kept.directory);
+    kept.directory.reset();
+  }
   auto* file = new ArchiveFile(path, stamp);
   kept.whole = ArchiveFile::Open(file, error);
   if (kept.whole == nullptr) {
@@ -104,8 +122,31 @@ zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards,
     return nullptr;
   }
   kept.whole_file = file;
-  kept.directory.reset();
   return kept.whole;
+}
+
+bool KeptEntryOrigin(zip_uint64_t index, std::uint64_t* header_offset,
+                     platform::FileStamp* archive_stamp) {
+  State& state = TheState();
+  if (!state.kept) return false;
+  const Kept& kept = *state.kept;
+  if (kept.whole != nullptr) {
+    if (index >= kept.whole_offsets.size() || kept.whole_offsets[index] == 0xFFFFFFFF ||
+        kept.whole_file == nullptr || !kept.whole_file->OpenedStamp(archive_stamp)) {
+      return false;
+    }
+    *header_offset = kept.whole_offsets[index];
+    return true;
+  }
+  if (state.call == nullptr || state.call_file == nullptr || !kept.directory ||
+      index >= state.call_records.size() || !state.call_file->OpenedStamp(archive_stamp)) {
+    return false;
+  }
+  const std::optional<std::uint64_t> offset =
+      LocalHeaderOffset(*kept.directory, state.call_records[index]);
+  if (!offset) return false;
+  *header_offset = *offset;
+  return true;
 }
 
 void CloseKeptArchiveFile() { TheState().EndCall(); }

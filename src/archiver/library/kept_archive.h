@@ -16,9 +16,11 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <string>
 
 #include "archiver/library/wildcard.h"
+#include "platform/platform.h"
 
 namespace archiver {
 
@@ -27,6 +29,12 @@ namespace archiver {
 // when it cannot be opened. It stays owned here and lives until
 // CloseKeptArchiveFile.
 zip_t* OpenKeptArchive(const std::string& path, const EntryWildcards& wildcards, int* error);
+// Where entry `index` of the archive this call opened has its local header,
+// and the stamp of the archive file as this call read it; false when the
+// library did not read the archive's directory itself (not a plain archive),
+// the file was not read yet or the offset is in a zip64 field.
+bool KeptEntryOrigin(zip_uint64_t index, std::uint64_t* header_offset,
+                     platform::FileStamp* archive_stamp);
 // The end of a call: closes the archive's file and drops what only this call
 // needed, keeping the directory.
 void CloseKeptArchiveFile();

@@ -12,6 +12,8 @@ constexpr std::string_view kLocatorSignature("PK\x06\x07", 4);
 constexpr std::size_t kRecordSize = 46;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kLocatorSize = 20;
+constexpr std::string_view kZip64EndSignature("PK\x06\x06", 4);
+constexpr std::size_t kZip64EndSize = 56;
 // libzip looks for the end record in the last bytes of this many: the longest
 // comment, the end record and a zip64 locator.
 constexpr std::size_t kEndSearch = 0xFFFF + kEndSize + kLocatorSize;
@@ -108,6 +110,47 @@ bool IsPlain(const Record& record) {
   return extra.empty();
 }
 
+struct Zip64End {
+  std::uint64_t offset = 0;  // of the zip64 end record
+  std::uint64_t entries = 0;
+  std::uint64_t directory_size = 0;
+  std::uint64_t directory_offset = 0;
+};
+
+std::uint64_t Get64(const char* at) {
+  return std::uint64_t{Get32(at)} | std::uint64_t{Get32(at + 4)} << 32;
+}
+
+// The zip64 end record the locator before the end record at `end` of `tail`
+// (the file's last bytes, from `tail_start`) points to; nothing unless it is
+// plain: one disk, right before the locator, no extensible data.
+std::optional<Zip64End> ReadZip64End(platform::File& file, const std::string& tail,
+                                     std::uint64_t tail_start, std::size_t end) {
+  const char* locator = tail.data() + end - kLocatorSize;
+  const std::uint64_t locator_offset = tail_start + end - kLocatorSize;
+  Zip64End zip64;
+  zip64.offset = Get64(locator + 8);
+  if (Get32(locator + 4) != 0 || Get32(locator + 16) > 1 ||
+      zip64.offset + kZip64EndSize != locator_offset) {
+    return std::nullopt;
+  }
+  char record[kZip64EndSize];
+  if (zip64.offset >= tail_start) {
+    std::memcpy(record, tail.data() + (zip64.offset - tail_start), kZip64EndSize);
+  } else if (!ReadExactly(file, zip64.offset, record, kZip64EndSize)) {
+    return std::nullopt;
+  }
+  if (std::string_view(record, 4) != kZip64EndSignature ||
+      Get64(record + 4) != kZip64EndSize - 12 || Get32(record + 16) != 0 ||
+      Get32(record + 20) != 0 || Get64(record + 24) != Get64(record + 32)) {
+    return std::nullopt;
+  }
+  zip64.entries = Get64(record + 32);
+  zip64.directory_size = Get64(record + 40);
+  zip64.directory_offset = Get64(record + 48);
+  return zip64;
+}
+
 }  // namespace
 
 std::optional<ZipDirectory> ReadZipDirectory(platform::File& file, std::uint64_t size) {
@@ -124,29 +167,48 @@ std::optional<ZipDirectory> ReadZipDirectory(platform::File& file, std::uint64_t
     return std::nullopt;
   }
   const char* record = tail.data() + end;
-  const std::uint32_t entries = Get16(record + 10);
-  const std::uint32_t directory_size = Get32(record + 12);
-  const std::uint32_t directory_offset = Get32(record + 16);
-  const std::uint64_t end_offset = tail_start + end;
-  if (Get32(record + 4) != 0 ||                          // another disk
-      Get16(record + 8) != entries ||                    // entries on other disks
-      end + kEndSize + Get16(record + 20) != tail.size() ||  // the comment does not end the file
-      (end >= kLocatorSize && tail.compare(end - kLocatorSize, 4, kLocatorSignature) == 0) ||
-      std::uint64_t{directory_offset} + directory_size != end_offset ||
-      directory_size > kLargestDirectory) {
+  std::uint64_t entries = Get16(record + 10);
+  std::uint64_t directory_size = Get32(record + 12);
+  std::uint64_t directory_offset = Get32(record + 16);
+  // Where the directory must end: at the end record, or at the zip64 end
+  // record when there is one.
+  std::uint64_t directory_end = tail_start + end;
+  if (Get32(record + 4) != 0 ||                              // another disk
+      Get16(record + 8) != entries ||                        // entries on other disks
+      end + kEndSize + Get16(record + 20) != tail.size()) {  // the comment does not end the file
+    return std::nullopt;
+  }
+  if (end >= kLocatorSize && tail.compare(end - kLocatorSize, 4, kLocatorSignature) == 0) {
+    // zip64: the locator right before the end record, and the zip64 end
+    // record, without extensible data, right before the locator.
+    const std::optional<Zip64End> zip64 = ReadZip64End(file, tail, tail_start, end);
+    if (!zip64) return std::nullopt;
+    // Each of the end record's values is the zip64 one or says "see zip64".
+    if ((entries != 0xFFFF && entries != zip64->entries) ||
+        (directory_size != 0xFFFFFFFF && directory_size != zip64->directory_size) ||
+        (directory_offset != 0xFFFFFFFF && directory_offset != zip64->directory_offset)) {
+      return std::nullopt;
+    }
+    entries = zip64->entries;
+    directory_size = zip64->directory_size;
+    directory_offset = zip64->directory_offset;
+    directory_end = zip64->offset;
+  }
+  if (directory_offset > directory_end || directory_end - directory_offset != directory_size ||
+      directory_size > kLargestDirectory || entries > 0xFFFFFFFF) {
     return std::nullopt;
   }
 
   ZipDirectory directory;
   directory.offset = directory_offset;
-  directory.entries = entries;
+  directory.entries = static_cast<std::uint32_t>(entries);
   if (directory_offset >= tail_start) {
     directory.records = tail.substr(static_cast<std::size_t>(directory_offset - tail_start),
-                                    directory_size);
+                                    static_cast<std::size_t>(directory_size));
   } else {
     tail = std::string();
-    directory.records.resize(directory_size);
-    if (!ReadExactly(file, directory_offset, directory.records.data(), directory_size)) {
+    directory.records.resize(static_cast<std::size_t>(directory_size));
+    if (!ReadExactly(file, directory_offset, directory.records.data(), directory.records.size())) {
       return std::nullopt;
     }
   }
@@ -161,7 +223,8 @@ std::optional<ZipDirectory> ReadZipDirectory(platform::File& file, std::uint64_t
 }
 
 std::optional<std::string> DirectoryView(const ZipDirectory& directory, const NameTest& may_want,
-                                         std::uint32_t* kept) {
+                                         std::uint32_t* kept, std::vector<std::uint32_t>* positions) {
+  if (positions != nullptr) positions->clear();
   // The filler keeps the file's own bytes out of the stretch where libzip
   // looks for the end record, so it finds ours and nothing else.
   std::string view(kEndSearch, '\0');
@@ -172,11 +235,14 @@ std::optional<std::string> DirectoryView(const ZipDirectory& directory, const Na
     if (!IsPlain(record) || may_want(record.name)) {
       view += record.whole;
       ++count;
+      if (positions != nullptr) positions->push_back(static_cast<std::uint32_t>(at));
     }
   }
   const std::uint64_t records_size = view.size() - kEndSearch;
   const std::uint64_t records_offset = directory.offset + kEndSearch;
-  if (records_offset + records_size > 0xFFFFFFFF) return std::nullopt;  // would need zip64
+  // The view has a plain end record: more records, or records beyond 4 GB,
+  // would need zip64.
+  if (count > 0xFFFF || records_offset + records_size > 0xFFFFFFFF) return std::nullopt;
   // Zeros, so that the end of the last record is never read as a zip64 locator.
   view.append(kLocatorSize, '\0');
   view += kEndSignature;
@@ -190,6 +256,25 @@ std::optional<std::string> DirectoryView(const ZipDirectory& directory, const Na
   if (view.find(kEndSignature) != view.size() - kEndSize) return std::nullopt;
   if (kept != nullptr) *kept = count;
   return view;
+}
+
+std::optional<std::uint64_t> LocalHeaderOffset(const ZipDirectory& directory,
+                                               std::uint32_t position) {
+  Record record;
+  if (!RecordAt(directory.records, position, &record)) return std::nullopt;
+  const std::uint32_t offset = Get32(record.fixed() + 42);
+  if (offset == 0xFFFFFFFF) return std::nullopt;
+  return offset;
+}
+
+std::vector<std::uint32_t> LocalHeaderOffsets(const ZipDirectory& directory) {
+  std::vector<std::uint32_t> offsets;
+  offsets.reserve(directory.entries);
+  Record record;
+  for (std::size_t at = 0; RecordAt(directory.records, at, &record); at += record.whole.size()) {
+    offsets.push_back(Get32(record.fixed() + 42));
+  }
+  return offsets;
 }
 
 }  // namespace archiver

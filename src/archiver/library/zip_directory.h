@@ -6,8 +6,10 @@
 // still reads, checks and extracts those entries itself, as always.
 //
 // The scan is narrow on purpose. It accepts only a plain archive (one end
-// record, which ends the file; no zip64; one disk; the directory right before
-// the end record; every record in bounds and counted) and declines anything
+// record, which ends the file; one disk; the directory right before the end
+// record, or before a zip64 end record without extensible data that the
+// zip64 locator right before the end record names; every record in bounds
+// and counted) and declines anything
 // else, and a record is left out only when libzip would take it without a
 // question. Declined archives are opened whole by libzip as before, so a
 // damaged or unusual archive gets libzip's own verdict and message.
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -41,8 +44,18 @@ using NameTest = std::function<bool(std::string_view name)>;
 // record whose name only libzip can tell (not plain ASCII, flagged UTF-8, a
 // Unicode-path field, ...) or that libzip must judge (zip64 fields, encryption
 // fields, odd extra fields), and an end record for them. Nothing when no such
-// view can stand for the archive; `kept` counts the records kept.
+// view can stand for the archive; `kept` counts the records kept, and
+// `positions` gets where each starts in `directory.records`, in order.
 std::optional<std::string> DirectoryView(const ZipDirectory& directory, const NameTest& may_want,
-                                         std::uint32_t* kept = nullptr);
+                                         std::uint32_t* kept = nullptr,
+                                         std::vector<std::uint32_t>* positions = nullptr);
+
+// The offset of the local header a record of the directory names, as stored
+// in the record; nothing when it is in a zip64 field.
+std::optional<std::uint64_t> LocalHeaderOffset(const ZipDirectory& directory,
+                                               std::uint32_t position);
+// The local header offset of every record, in order; 0xFFFFFFFF where it is
+// in a zip64 field.
+std::vector<std::uint32_t> LocalHeaderOffsets(const ZipDirectory& directory);
 
 }  // namespace archiver

@@ -79,6 +79,20 @@ class PosixFile : public File {
     return fstat(fd_.get(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
   }
 
+  bool Stamp(FileStamp* stamp) override {
+    struct stat info;
+    if (fstat(fd_.get(), &info) != 0) return false;
+    constexpr std::int64_t kNano = 1'000'000'000;
+    stamp->size = static_cast<std::uint64_t>(info.st_size);
+    stamp->modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNano + info.st_mtim.tv_nsec;
+    stamp->volume = static_cast<std::uint64_t>(info.st_dev);
+    stamp->identity = static_cast<std::uint64_t>(info.st_ino);
+    stamp->changed =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNano + info.st_ctim.tv_nsec;
+    return true;
+  }
+
  private:
   FileDescriptor fd_;
 };

@@ -13,8 +13,8 @@ bool StampOf(const Text& path, FileStamp* stamp) {
   constexpr std::int64_t kNano = 1'000'000'000;
   stamp->size = static_cast<std::uint64_t>(info.st_size);
   stamp->modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNano + info.st_mtim.tv_nsec;
-  stamp->identity =
-      static_cast<std::uint64_t>(info.st_ino) ^ (static_cast<std::uint64_t>(info.st_dev) << 32);
+  stamp->volume = static_cast<std::uint64_t>(info.st_dev);
+  stamp->identity = static_cast<std::uint64_t>(info.st_ino);
   stamp->changed = static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNano + info.st_ctim.tv_nsec;
   return true;
 }

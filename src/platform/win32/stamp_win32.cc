@@ -24,8 +24,8 @@ bool StampOf(const Text& path, FileStamp* stamp) {
   stamp->size = join(info.nFileSizeHigh, info.nFileSizeLow);
   stamp->modified = static_cast<std::int64_t>(
       join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
-  stamp->identity = join(info.nFileIndexHigh, info.nFileIndexLow) ^
-                    (static_cast<std::uint64_t>(info.dwVolumeSerialNumber) << 32);
+  stamp->volume = info.dwVolumeSerialNumber;
+  stamp->identity = join(info.nFileIndexHigh, info.nFileIndexLow);
   stamp->changed = static_cast<std::int64_t>(
       join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime));
   return true;
