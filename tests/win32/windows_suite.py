@@ -271,7 +271,7 @@ def built_files():
     check("Lzma.dll exports the three entry points by undecorated name",
           exports == ["SevenZip", "SevenZipClearOwnerWindow", "SevenZipSetOwnerWindowEx"],
           str(exports))
-    system = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll",
+    system = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "ole32.dll",
               "msvcrt.dll", "shell32.dll", "user32.dll"}
     for program in ["skinpack.exe", "Lzma.dll"]:
         dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", os.path.join(BUILD, program)],

@@ -5,6 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -19,6 +22,12 @@ namespace skinpack::gtk {
 struct WindowEvents {
   std::function<void()> skin_number_changed;
   std::function<void()> make_pack_clicked;
+  std::function<void()> champion_changed;
+  std::function<void()> search_changed;
+  std::function<void()> game_folder_changed;
+  std::function<void()> skin_list_chosen;
+  std::function<void()> browse_clicked;
+  std::function<void()> remove_clicked;
 };
 
 class GtkMainWindow : public WindowPort {
@@ -42,12 +51,27 @@ class GtkMainWindow : public WindowPort {
   void ShowMessage(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested_; }
+  void SetListLines(ControlRole role, const TextList& lines) override;
+  int SelectedLine(ControlRole role) override;
+  bool AskYesNo(const Text& question) override;
+  Text ChooseFolder(const Text& start) override;
+  void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height,
+                   const Text& text) override;
+  // The list box inside a list control's scrolled window.
+  GtkListBox* ListOf(ControlRole role) const;
+  // Whether the preview area holds a picture (not its text).
+  bool ShowsPicture() const { return picture_ != nullptr; }
 
  private:
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnSkinNumberEditChanged(GtkEditable* editable, gpointer self);
   static void OnMakePackButtonClicked(GtkButton* button, gpointer self);
   static gboolean OnConfigureEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void OnEditChanged(GtkEditable* editable, gpointer self);
+  static void OnEditActivated(GtkEntry* entry, gpointer self);
+  static void OnListRowSelected(GtkListBox* list, GtkListBoxRow* row, gpointer self);
+  static void OnButtonClicked(GtkButton* button, gpointer self);
+  static gboolean OnDrawPreview(GtkWidget* widget, cairo_t* cairo, gpointer self);
 
   // Runs one handler. A close requested while it ran takes effect once the
   // outermost handler has returned, so a build is never cut off half-way.
@@ -61,6 +85,10 @@ class GtkMainWindow : public WindowPort {
   GtkWidget* window_ = nullptr;
   GtkWidget* fixed_ = nullptr;
   std::array<GtkWidget*, std::tuple_size_v<decltype(kWindowLayout)>> controls_{};
+  GdkPixbuf* picture_ = nullptr;
+  std::string picture_text_;
+  // Lines put in by the program select nothing on the player's behalf.
+  bool filling_list_ = false;
   int handler_depth_ = 0;
   bool quit_requested_ = false;
   bool outer_size_fitted_ = false;
@@ -72,6 +100,7 @@ class GtkWindowSystem : public WindowSystem {
  public:
   WindowPort& OpenMainWindow(ProgramState& state) override;
   void RunMessageLoop() override;
+  bool KeepsSettings() const override { return true; }
 
  private:
   std::unique_ptr<GtkMainWindow> window_;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/program_start.h"
@@ -26,6 +29,7 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // WindowSystem
   WindowPort& OpenMainWindow(ProgramState& state) override;
   void RunMessageLoop() override;
+  bool KeepsSettings() const override { return true; }
 
   // WindowPort
   Text ControlText(ControlRole role) override;
@@ -35,6 +39,12 @@ class Win32Window final : public WindowSystem, public WindowPort {
   void ShowMessage(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override;
+  void SetListLines(ControlRole role, const TextList& lines) override;
+  int SelectedLine(ControlRole role) override;
+  bool AskYesNo(const Text& question) override;
+  Text ChooseFolder(const Text& start) override;
+  void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height,
+                   const Text& text) override;
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -44,6 +54,13 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // Runs one message through keyboard navigation (Tab between the controls)
   // or the window procedures.
   void Dispatch(MSG& message);
+  // A message box with the controls' font, task-modal and ownerless.
+  int MessageBoxWithFont(const Text& text, UINT type);
+  // Layout pixels (at 96 DPI) in the screen's pixels.
+  int Scaled(int pixels) const;
+  void DrawPreview(const DRAWITEMSTRUCT& item);
+  // Enter in a box: the make button's click, as long as the button takes one.
+  void OnEnter();
 
   HINSTANCE instance_;
   HWND main_window_ = nullptr;
@@ -51,6 +68,12 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // The controls' font, with Chinese glyphs whatever the system's locale.
   HFONT font_ = nullptr;
   ProgramState* state_ = nullptr;
+  int dpi_ = 96;
+  // The preview's picture (rows from the top, B, G, R, unused) or its text.
+  std::vector<std::uint8_t> picture_;
+  int picture_width_ = 0;
+  int picture_height_ = 0;
+  std::wstring picture_text_;
   bool creating_ = false;
   bool quit_requested_ = false;
 };

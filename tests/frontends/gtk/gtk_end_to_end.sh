@@ -106,6 +106,8 @@ ln -s "$install" "$scratch/game"
 mkdir -p "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
 export LANG=C.UTF-8
+# The remembered game folder goes to a settings file of this run alone.
+export XDG_CONFIG_HOME="$scratch/config"
 
 "$program" >"$scratch/program.log" 2>&1 &
 program_pid=$!
@@ -113,8 +115,8 @@ program_pid=$!
 window=$(wait_for_window --classname '^skinpack$') || fail "the window did not appear"
 xdotool windowactivate --sync "$window"
 
-# The frame adds to the client area up to the outer size of 309 x 250, centred
-# on the 1024 x 768 screen (the frame's corner at 357,259); the window fits
+# The frame adds to the client area up to the outer size of 810 x 440, centred
+# on the 1024 x 768 screen (the frame's corner at 107,164); the window fits
 # itself once the frame is known, so give it a moment.
 for _ in $(seq 50); do
   read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS |
@@ -122,11 +124,11 @@ for _ in $(seq 50); do
   read_geometry
   outer="$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
   corner="$((X - left)),$((Y - top))"
-  [ "$outer,$corner" = "309x250,357,259" ] && break
+  [ "$outer,$corner" = "810x440,107,164" ] && break
   sleep 0.1
 done
-[ "$outer" = "309x250" ] || fail "outer size $outer, expected 309x250"
-[ "$corner" = "357,259" ] || fail "the window's corner is at $corner, expected 357,259"
+[ "$outer" = "810x440" ] || fail "outer size $outer, expected 810x440"
+[ "$corner" = "107,164" ] || fail "the window's corner is at $corner, expected 107,164"
 # The window manager offers neither maximise nor resize, but close.
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 case "$actions" in
