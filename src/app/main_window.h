@@ -5,8 +5,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <vector>
 
 #include "base/text.h"
 #include "builder/build_sink.h"
@@ -32,10 +30,9 @@ enum class ControlRole {
   kInstalledCue,       // "皮肤包里有" above the installed list
   kInstalledList,      // what Game\skinbase.zip holds, one champion a line
   kRemoveButton,       // takes the selected champion out of the pack
-  kPreviewArea,        // the chosen skin's loading-screen picture, or why there is none
 };
 
-enum class ControlKind { kLabel, kEdit, kButton, kList, kPicture };
+enum class ControlKind { kLabel, kEdit, kButton, kList };
 
 struct ControlLayout {
   ControlRole role;
@@ -46,12 +43,12 @@ struct ControlLayout {
 };
 
 // The window: outer size, centred on the screen, fixed border, empty title.
-inline constexpr int kWindowWidth = 810;
+inline constexpr int kWindowWidth = 620;
 inline constexpr int kWindowHeight = 440;
 
 // The controls in their creation order, with their positions, sizes and
 // initial texts. Every desktop front end builds its window from this table.
-extern const std::array<ControlLayout, 17> kWindowLayout;
+extern const std::array<ControlLayout, 16> kWindowLayout;
 const ControlLayout& LayoutOf(ControlRole role);
 
 // The order Tab moves the focus in: as the controls stand, the first boxes and
@@ -90,16 +87,6 @@ class WindowPort : public BuildSink {
   virtual Text ChooseFolder(const Text& start) {
     (void)start;
     return Text();
-  }
-  // Shows a picture in the preview area: `width` x `height` pixels, 4 bytes
-  // each (R, G, B, A), rows from the top; the front end scales it to fit. An
-  // empty picture shows `text` in its place.
-  virtual void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height,
-                           const Text& text) {
-    (void)rgba;
-    (void)width;
-    (void)height;
-    (void)text;
   }
 };
 

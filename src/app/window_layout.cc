@@ -5,9 +5,8 @@ namespace skinpack {
 
 // The first five controls stand where they always stood; what came later is
 // placed around them: the cue labels left of and above the boxes, the
-// installed list below, the search, the skin list and the picture to the
-// right.
-const std::array<ControlLayout, 17> kWindowLayout = {{
+// installed list below, the search and the skin list to the right.
+const std::array<ControlLayout, 16> kWindowLayout = {{
     {ControlRole::kSkinNameLabel, "SkinNameLabel", ControlKind::kLabel, 168, 111, 104, 24, ""},
     {ControlRole::kGameFolderEdit, "GameFolderEdit", ControlKind::kEdit, 24, 24, 248, 32,
      messages::kDefaultGameFolder},
@@ -34,7 +33,6 @@ const std::array<ControlLayout, 17> kWindowLayout = {{
     {ControlRole::kInstalledList, "InstalledList", ControlKind::kList, 24, 204, 320, 148, ""},
     {ControlRole::kRemoveButton, "RemoveButton", ControlKind::kButton, 24, 358, 80, 30,
      messages::kRemoveButton},
-    {ControlRole::kPreviewArea, "PreviewArea", ControlKind::kPicture, 608, 24, 180, 364, ""},
 }};
 
 const std::array<ControlRole, 9> kTabOrder = {{

@@ -1,6 +1,5 @@
 #include "frontends/gtk/gtk_window.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -67,9 +66,6 @@ GtkWidget* MakeControl(const ControlLayout& layout) {
       gtk_container_add(GTK_CONTAINER(widget), list);
       break;
     }
-    case ControlKind::kPicture:
-      widget = gtk_drawing_area_new();
-      break;
   }
   gtk_widget_set_name(widget, layout.name);
   gtk_widget_set_size_request(widget, layout.width, layout.height);
@@ -122,7 +118,6 @@ GtkMainWindow::GtkMainWindow(WindowEvents events) : events_(std::move(events)) {
       g_signal_connect(widget, "clicked", G_CALLBACK(OnButtonClicked), this);
     }
   }
-  g_signal_connect(Control(ControlRole::kPreviewArea), "draw", G_CALLBACK(OnDrawPreview), this);
   // Tab follows the order the controls stand in.
   GList* chain = nullptr;
   for (const ControlRole role : kTabOrder) chain = g_list_append(chain, Control(role));
@@ -135,7 +130,6 @@ GtkMainWindow::GtkMainWindow(WindowEvents events) : events_(std::move(events)) {
 
 GtkMainWindow::~GtkMainWindow() {
   if (window_ != nullptr) gtk_widget_destroy(window_);
-  if (picture_ != nullptr) g_object_unref(picture_);
 }
 
 void GtkMainWindow::Show() {
@@ -284,50 +278,6 @@ Text GtkMainWindow::ChooseFolder(const Text& start) {
   }
   gtk_widget_destroy(dialog);
   return chosen;
-}
-
-void GtkMainWindow::ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height,
-                                const Text& text) {
-  if (picture_ != nullptr) g_object_unref(picture_);
-  picture_ = nullptr;
-  if (width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * height * 4) {
-    picture_ = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-    const int stride = gdk_pixbuf_get_rowstride(picture_);
-    guchar* pixels = gdk_pixbuf_get_pixels(picture_);
-    for (int y = 0; y < height; ++y) {
-      std::copy_n(rgba.data() + static_cast<std::size_t>(y) * width * 4, width * 4,
-                  pixels + static_cast<std::ptrdiff_t>(y) * stride);
-    }
-  }
-  picture_text_ = ToUtf8(text);
-  gtk_widget_queue_draw(Control(ControlRole::kPreviewArea));
-}
-
-gboolean GtkMainWindow::OnDrawPreview(GtkWidget* widget, cairo_t* cairo, gpointer self) {
-  auto* window = static_cast<GtkMainWindow*>(self);
-  const int area_width = gtk_widget_get_allocated_width(widget);
-  const int area_height = gtk_widget_get_allocated_height(widget);
-  if (window->picture_ == nullptr) {
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, window->picture_text_.c_str());
-    pango_layout_set_width(layout, (area_width - 12) * PANGO_SCALE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-    cairo_set_source_rgb(cairo, 0, 0, 0);
-    cairo_move_to(cairo, 6, 6);
-    pango_cairo_show_layout(cairo, layout);
-    g_object_unref(layout);
-    return TRUE;
-  }
-  // Scaled to fit, the proportions kept, centred.
-  const int width = gdk_pixbuf_get_width(window->picture_);
-  const int height = gdk_pixbuf_get_height(window->picture_);
-  const double scale = std::min(static_cast<double>(area_width) / width,
-                                static_cast<double>(area_height) / height);
-  cairo_translate(cairo, (area_width - width * scale) / 2, (area_height - height * scale) / 2);
-  cairo_scale(cairo, scale, scale);
-  gdk_cairo_set_source_pixbuf(cairo, window->picture_, 0, 0);
-  cairo_paint(cairo);
-  return TRUE;
 }
 
 void GtkMainWindow::OnEditChanged(GtkEditable* editable, gpointer self) {

@@ -5,9 +5,6 @@
 #include <gtk/gtk.h>
 
 #include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -55,12 +52,8 @@ class GtkMainWindow : public WindowPort {
   int SelectedLine(ControlRole role) override;
   bool AskYesNo(const Text& question) override;
   Text ChooseFolder(const Text& start) override;
-  void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height,
-                   const Text& text) override;
   // The list box inside a list control's scrolled window.
   GtkListBox* ListOf(ControlRole role) const;
-  // Whether the preview area holds a picture (not its text).
-  bool ShowsPicture() const { return picture_ != nullptr; }
 
  private:
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -71,7 +64,6 @@ class GtkMainWindow : public WindowPort {
   static void OnEditActivated(GtkEntry* entry, gpointer self);
   static void OnListRowSelected(GtkListBox* list, GtkListBoxRow* row, gpointer self);
   static void OnButtonClicked(GtkButton* button, gpointer self);
-  static gboolean OnDrawPreview(GtkWidget* widget, cairo_t* cairo, gpointer self);
 
   // Runs one handler. A close requested while it ran takes effect once the
   // outermost handler has returned, so a build is never cut off half-way.
@@ -85,8 +77,6 @@ class GtkMainWindow : public WindowPort {
   GtkWidget* window_ = nullptr;
   GtkWidget* fixed_ = nullptr;
   std::array<GtkWidget*, std::tuple_size_v<decltype(kWindowLayout)>> controls_{};
-  GdkPixbuf* picture_ = nullptr;
-  std::string picture_text_;
   // Lines put in by the program select nothing on the player's behalf.
   bool filling_list_ = false;
   int handler_depth_ = 0;

@@ -49,9 +49,6 @@ ControlClass ClassFor(ControlKind kind) {
       // A line chosen is reported at once; the list keeps the height it is given.
       return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
-    case ControlKind::kPicture:
-      // Drawn by the window: the picture scaled to fit, or a line of text.
-      return {L"STATIC", SS_OWNERDRAW, WS_EX_CLIENTEDGE};
   }
   return {L"STATIC", 0, 0};
 }
@@ -203,23 +200,6 @@ int ScreenDpi() {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
-}
-
-// Rows from the top, 4 bytes a pixel: R, G, B, A in, B, G, R, 0 out, as a
-// 32-bit DIB wants them; a transparent pixel shows the window's background.
-std::vector<std::uint8_t> ToDibPixels(const std::vector<std::uint8_t>& rgba) {
-  std::vector<std::uint8_t> dib(rgba.size());
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const int back[3] = {GetRValue(face), GetGValue(face), GetBValue(face)};
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    const int alpha = rgba[i + 3];
-    for (int channel = 0; channel < 3; ++channel) {
-      const int blended = (rgba[i + channel] * alpha + back[channel] * (255 - alpha)) / 255;
-      dib[i + 2 - channel] = static_cast<std::uint8_t>(blended);
-    }
-    dib[i + 3] = 0;
-  }
-  return dib;
 }
 
 int CALLBACK StartFolderDialogAt(HWND dialog, UINT message, LPARAM, LPARAM start) {
@@ -394,55 +374,6 @@ Text Win32Window::ChooseFolder(const Text& start) {
   return chosen;
 }
 
-void Win32Window::ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height,
-                              const Text& text) {
-  const bool whole = width > 0 && height > 0 &&
-                     rgba.size() == static_cast<std::size_t>(width) * height * 4;
-  picture_ = whole ? ToDibPixels(rgba) : std::vector<std::uint8_t>();
-  picture_width_ = whole ? width : 0;
-  picture_height_ = whole ? height : 0;
-  picture_text_ = Widen(text);
-  if (HWND area = Control(ControlRole::kPreviewArea)) InvalidateRect(area, nullptr, TRUE);
-}
-
-void Win32Window::DrawPreview(const DRAWITEMSTRUCT& item) {
-  HDC context = item.hDC;
-  const RECT area = item.rcItem;
-  FillRect(context, &area, GetSysColorBrush(COLOR_BTNFACE));
-  const int area_width = area.right - area.left;
-  const int area_height = area.bottom - area.top;
-  if (picture_.empty()) {
-    RECT text_area = area;
-    InflateRect(&text_area, -Scaled(6), -Scaled(6));
-    HGDIOBJ previous = SelectObject(context, font_);
-    SetBkMode(context, TRANSPARENT);
-    SetTextColor(context, RGB(0, 0, 0));
-    DrawTextW(context, picture_text_.c_str(), static_cast<int>(picture_text_.size()), &text_area,
-              DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(context, previous);
-    return;
-  }
-  // Scaled to fit, the proportions kept, centred.
-  int width = area_width;
-  int height = MulDiv(picture_height_, area_width, picture_width_);
-  if (height > area_height) {
-    height = area_height;
-    width = MulDiv(picture_width_, area_height, picture_height_);
-  }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = picture_width_;
-  info.bmiHeader.biHeight = -picture_height_;  // rows from the top
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetStretchBltMode(context, HALFTONE);
-  SetBrushOrgEx(context, 0, 0, nullptr);
-  StretchDIBits(context, area.left + (area_width - width) / 2,
-                area.top + (area_height - height) / 2, width, height, 0, 0, picture_width_,
-                picture_height_, picture_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-}
-
 void Win32Window::OnEnter() {
   HWND button = Control(ControlRole::kMakePackButton);
   HWND focus = GetFocus();
@@ -518,14 +449,7 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (item != nullptr && item->hwndItem == Control(ControlRole::kPreviewArea)) {
-        DrawPreview(*item);
-        return TRUE;
-      }
-      break;
-    }
+
     case WM_CTLCOLORSTATIC: {
       // The label: black text on the window's own background.
       HDC context = reinterpret_cast<HDC>(wparam);

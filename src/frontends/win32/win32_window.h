@@ -5,9 +5,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
 
 #include "app/main_window.h"
 #include "app/program_start.h"
@@ -43,8 +40,6 @@ class Win32Window final : public WindowSystem, public WindowPort {
   int SelectedLine(ControlRole role) override;
   bool AskYesNo(const Text& question) override;
   Text ChooseFolder(const Text& start) override;
-  void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height,
-                   const Text& text) override;
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -58,7 +53,6 @@ class Win32Window final : public WindowSystem, public WindowPort {
   int MessageBoxWithFont(const Text& text, UINT type);
   // Layout pixels (at 96 DPI) in the screen's pixels.
   int Scaled(int pixels) const;
-  void DrawPreview(const DRAWITEMSTRUCT& item);
   // Enter in a box: the make button's click, as long as the button takes one.
   void OnEnter();
 
@@ -69,11 +63,6 @@ class Win32Window final : public WindowSystem, public WindowPort {
   HFONT font_ = nullptr;
   ProgramState* state_ = nullptr;
   int dpi_ = 96;
-  // The preview's picture (rows from the top, B, G, R, unused) or its text.
-  std::vector<std::uint8_t> picture_;
-  int picture_width_ = 0;
-  int picture_height_ = 0;
-  std::wstring picture_text_;
   bool creating_ = false;
   bool quit_requested_ = false;
 };

@@ -107,9 +107,6 @@ TEST(GtkMainWindow, BuildsTheControlsOfTheLayoutInCreationOrder) {
       case ControlKind::kList:
         EXPECT_NE(window.ListOf(layout.role), nullptr);
         break;
-      case ControlKind::kPicture:
-        EXPECT_TRUE(GTK_IS_DRAWING_AREA(widget));
-        break;
     }
     child = child->next;
   }
