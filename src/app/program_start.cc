@@ -30,9 +30,9 @@ int ProgramStart(WindowSystem& windows) {
   // The last game folder is remembered per user.
   const Text settings_folder = windows.KeepsSettings() ? platform::SettingsDirectory() : Text();
   if (!settings_folder.empty()) {
-    const Text own_folder = settings_folder + "\\skinpack";
+    const Text own_folder = settings_folder + "\\skinpack\\";
     platform::CreateDirectoryPath(own_folder);
-    Globals()->SettingsPath = own_folder + "\\settings.ini";
+    Globals()->SettingsPath = own_folder + "settings.ini";
   }
   // Also frees the values when a front end ends the process from a handler.
   static const bool exit_routine_registered = std::atexit(FreeGlobals) == 0;

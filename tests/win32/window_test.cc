@@ -72,7 +72,10 @@ TEST_F(Win32WindowTest, ControlsFollowTheLayoutTableInCreationOrder) {
     EXPECT_EQ(rect.top, layout.y) << layout.name;
     EXPECT_EQ(rect.right - rect.left, layout.width) << layout.name;
     EXPECT_EQ(rect.bottom - rect.top, layout.height) << layout.name;
-    EXPECT_EQ(window_.ControlText(layout.role), layout.initial_text) << layout.name;
+    // The champion's name is filled in when the window has been created.
+    if (layout.role != ControlRole::kChampionNameLabel) {
+      EXPECT_EQ(window_.ControlText(layout.role), layout.initial_text) << layout.name;
+    }
     EXPECT_EQ(SendMessageW(child, WM_GETFONT, 0, 0), SendMessageW(first, WM_GETFONT, 0, 0))
         << layout.name;
   }

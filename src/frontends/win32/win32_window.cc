@@ -82,9 +82,8 @@ bool FaceInstalled(HDC context, const wchar_t* face) {
 HFONT CreateControlFont(int dpi) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  // The default GUI font's 8 points, in the screen's pixels: the stock font
-  // keeps its 96-DPI height on a larger screen.
-  font.lfHeight = -MulDiv(8, dpi, 72);
+  // The stock font keeps its 96-DPI height on a larger screen.
+  font.lfHeight = MulDiv(font.lfHeight, dpi, 96);
   font.lfWidth = 0;
   font.lfCharSet = GB2312_CHARSET;
   font.lfFaceName[0] = L'\0';
