@@ -82,8 +82,14 @@ bool FaceInstalled(HDC context, const wchar_t* face) {
 HFONT CreateControlFont(int dpi) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  // The stock font keeps its 96-DPI height on a larger screen.
-  font.lfHeight = MulDiv(font.lfHeight, dpi, 96);
+  // On a larger screen the stock font may keep its 96-DPI height (Windows) or
+  // be scaled already (Wine); the message font is the system's, in this
+  // screen's pixels, on both.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (dpi != 96 && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    font.lfHeight = metrics.lfMessageFont.lfHeight;
+  }
   font.lfWidth = 0;
   font.lfCharSet = GB2312_CHARSET;
   font.lfFaceName[0] = L'\0';
