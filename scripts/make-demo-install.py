@@ -6,6 +6,8 @@
     make-demo-install.py --many-files N PARENT
                                            -> Jinx skin 1 with N more small files,
                                               in folders of 1,000
+    make-demo-install.py --update PARENT   -> a game update of PARENT/英雄联盟/:
+                                              newer Jinx.zip and CharacterSkins3.zip
 
 The install has the layout skinpack reads: Game/Characters.zip, the champions'
 own archives, numbered and unnumbered CharacterSkins*.zip and
@@ -13,6 +15,13 @@ CharacterTextures*.zip, Game/ZipContentsHints.txt, and loose sound banks. Every
 byte is synthetic and the output is the same on every run. Each file starts
 with a line naming where it came from ("skinpack demo <archive>:<name>"), so a
 pack can be checked file by file.
+
+The update (--update, on an install made before) writes a newer version of
+Jinx.zip and CharacterSkins3.zip, an hour newer than the old ones: in Jinx.zip
+skin 2's texture has new bytes, a particle file of skin 2 is gone and another
+one is new; in CharacterSkins3.zip Zyra's particle file has new bytes. Files
+with new bytes name the update in their first line ("skinpack demo
+Jinx.zip (update):..."). Every other file of the install stays as it was.
 
 Champions and the routes they take through the pack build:
   Jinx     own archive Jinx.zip, companion JinxMine, particles, SFX and VO banks
@@ -85,14 +94,28 @@ class Archives:
 
     def add(self, archive, name, size=None):
         self.entries.setdefault(archive, []).append(
-            (name, size if size is not None else size_of(name, self.scale)))
+            [name, size if size is not None else size_of(name, self.scale), archive])
 
-    def write(self, game_folder, directory_entries):
+    def update(self):
+        """The demo game update: changes to UPDATED_ARCHIVES' entries."""
+        def find(archive, name):
+            return next(e for e in self.entries[archive] if e[0] == name)
+        find("Jinx.zip", skin("Jinx", 2) + "Jinx_Skin02_TX_CM.dds")[2] = "Jinx.zip (update)"
+        self.entries["Jinx.zip"].remove(
+            find("Jinx.zip", skin("Jinx", 2) + "Particles/Jinx_Skin02_R_Tar.troybin"))
+        self.add("Jinx.zip", skin("Jinx", 2) + "Particles/Jinx_Skin02_E_Flame.troybin")
+        find("CharacterSkins3.zip",
+             skin("Zyra", 1) + "Particles/Zyra_Skin01_E_Seed.troybin")[2] = \
+            "CharacterSkins3.zip (update)"
+
+    def write(self, game_folder, directory_entries, only=None):
         for archive, files in sorted(self.entries.items()):
+            if only is not None and archive not in only:
+                continue
             path = os.path.join(game_folder, archive)
             with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as zf:
                 written_dirs = set()
-                for name, size in files:
+                for name, size, origin in files:
                     if archive in directory_entries:
                         parts = name.replace("\\", "/").split("/")[:-1]
                         for depth in range(1, len(parts) + 1):
@@ -105,7 +128,7 @@ class Archives:
                     info = zipfile.ZipInfo(name, DATE_TIME)
                     info.compress_type = zipfile.ZIP_DEFLATED
                     info.external_attr = 0o644 << 16
-                    zf.writestr(info, content(archive, name, size), compresslevel=1)
+                    zf.writestr(info, content(origin, name, size), compresslevel=1)
 
 
 def skin(unit, n):
@@ -162,13 +185,21 @@ def add_many_files(archives, count):
         archives.add("Jinx.zip", name, size=200 + index * 7919 % 1800)
 
 
-def build(parent, bench, many_files=0):
+# The archives a game update brings in a newer version (Archives.update).
+UPDATED_ARCHIVES = ("Jinx.zip", "CharacterSkins3.zip")
+
+
+def build(parent, bench, many_files=0, update=False):
     scale = 1
     install = os.path.join(parent, INSTALL_NAME)
     game = os.path.join(install, "Game")
-    if os.path.exists(install):
-        shutil.rmtree(install)
-    os.makedirs(game)
+    if update:
+        if not os.path.isdir(game):
+            sys.exit("make-demo-install: no install to update in %s" % parent)
+    else:
+        if os.path.exists(install):
+            shutil.rmtree(install)
+        os.makedirs(game)
     archives = Archives(scale)
 
     # Jinx: own archive, companion JinxMine, two skins.
@@ -231,6 +262,14 @@ def build(parent, bench, many_files=0):
     if many_files:
         add_many_files(archives, many_files)
 
+    if update:
+        archives.update()
+        times = {a: os.stat(os.path.join(game, a)).st_mtime for a in UPDATED_ARCHIVES}
+        archives.write(game, {"Characters.zip", "CharacterSkins.zip"}, only=UPDATED_ARCHIVES)
+        for archive, old in times.items():
+            newer = old + 3600
+            os.utime(os.path.join(game, archive), (newer, newer))
+        return install
     archives.write(game, directory_entries={"Characters.zip", "CharacterSkins.zip"})
 
     # The hints: which numbered archive holds which unit (0: the unnumbered one).
@@ -279,8 +318,10 @@ def main():
                         help="a large install for the pack benchmark")
     parser.add_argument("--many-files", type=int, default=0, metavar="N",
                         help="N more small files in Jinx skin 1 (pack benchmark at scale)")
+    parser.add_argument("--update", action="store_true",
+                        help="update an install made before, as a game update would")
     args = parser.parse_args()
-    install = build(args.parent, args.bench, args.many_files)
+    install = build(args.parent, args.bench, args.many_files, args.update)
     print(install)
 
 

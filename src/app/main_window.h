@@ -62,6 +62,9 @@ class WindowPort : public BuildSink {
   // A task-modal message with the caption "信息：" and one OK button; returns
   // when the user has closed it.
   void ShowMessage(const Text& text) override = 0;
+  // A task-modal question with the caption "信息：" and the buttons Yes and
+  // No; true when the user answered Yes. A window that cannot ask declines.
+  virtual bool AskYesNo(const Text& /*text*/) { return false; }
   // Runs the events waiting in the queue, then returns. A request to quit stays
   // pending for the main loop and makes QuitRequested() true.
   void ProcessEvents() override = 0;
@@ -76,11 +79,6 @@ class WindowPort : public BuildSink {
   virtual int SelectedLine(ControlRole role) {
     (void)role;
     return -1;
-  }
-  // A task-modal question with Yes and No; true for Yes.
-  virtual bool AskYesNo(const Text& question) {
-    (void)question;
-    return false;
   }
   // The system's folder dialog, opened at `start`; the folder chosen, or the
   // empty text when the user cancelled.

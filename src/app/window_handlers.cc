@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "builder/make_skin_pack.h"
 #include "builder/pack_contents.h"
+#include "builder/pack_records.h"
 #include "data/archive_hints.h"
 #include "data/builtin_tables.h"
 #include "data/skin_catalog.h"
@@ -276,6 +277,24 @@ ClickOutcome OnMakePackClicked(ProgramState& state, WindowPort& window) {
                                             PackPath(game_folder), 1);
   if (!window.QuitRequested()) RefreshInstalledList(state, window);
   return outcome;
+}
+
+int OnStartupCheck(ProgramState& state, WindowPort& window) {
+  const Text game_folder = window.ControlText(ControlRole::kGameFolderEdit);
+  if (!FileExists(game_folder + "Game\\Characters.zip")) return 0;
+  const PackCheck check = CheckPack(game_folder);
+  if (check.failed || check.out_of_date.empty()) return 0;
+  Text question = messages::kGameUpdatedPrefix;
+  std::vector<SkinRecord> records;
+  for (const OutOfDateSkin& skin : check.out_of_date) {
+    question += "\n" + RecordedSkinText(skin.record);
+    records.push_back(skin.record);
+  }
+  question += JoinTexts(Text("\n\n"), Text(messages::kAskRebuild));
+  if (window.AskYesNo(question) && !window.QuitRequested()) {
+    RefreshSkins(state, window, game_folder, records);
+  }
+  return static_cast<int>(check.out_of_date.size());
 }
 
 }  // namespace skinpack

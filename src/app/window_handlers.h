@@ -29,6 +29,12 @@ void OnBrowseClicked(ProgramState& state, WindowPort& window);
 void OnRemoveClicked(ProgramState& state, WindowPort& window);
 // The make button was clicked. Front ends of a window may ignore the result.
 ClickOutcome OnMakePackClicked(ProgramState& state, WindowPort& window);
+// Once the window shows at start: when the pack of the window's game folder
+// holds skins built from game files that changed since (a game update), says
+// so and asks whether to build them again; builds them on Yes. Silent when
+// there is no pack, no record, nothing changed or the pack cannot be read.
+// Returns how many skins were out of date.
+int OnStartupCheck(ProgramState& state, WindowPort& window);
 
 // The champion the box's text names when it names exactly one; else empty.
 Text ResolvedChampion(const ProgramState& state, const Text& typed);

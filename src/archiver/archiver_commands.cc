@@ -70,7 +70,7 @@ Text BuildExtractCommand(const Text& archive_path, const Text& output_folder,
 Text BuildCompressCommand(const Text& archive_path, const Text& source,
                           const std::optional<Text>& password, std::optional<int> level,
                           std::optional<int> solid, std::optional<int> method,
-                          std::optional<int> recurse) {
+                          std::optional<int> recurse, const TextList& replaced) {
   const int level_number = level.value_or(0) == 0 ? 5 : *level;
   Text line = JoinTexts(Text("a "), Text(kQuote), archive_path, Text(kQuote), Text(" "),
                         Text(kQuote), source, Text(kQuote));
@@ -82,6 +82,8 @@ Text BuildCompressCommand(const Text& archive_path, const Text& source,
   line += MethodText(method.value_or(0));
   line += " -mmt";
   if (recurse.value_or(0) == 1) line += " -r";
+  for (const Text& wildcard : replaced)
+    line += JoinTexts(Text(" -d!"), Text(kQuote), wildcard, Text(kQuote));
   return line;
 }
 
@@ -154,9 +156,9 @@ bool CompressToArchive(const Text& archive_path, const Text& source,
                        const std::optional<Text>& password, std::optional<int> level,
                        std::optional<int> solid, std::optional<int> method,
                        std::optional<int> recurse, ArchiverProgressCallback progress,
-                       Text* report) {
+                       Text* report, const TextList& replaced) {
   const Bytes buffer = RunArchiverCommand(
-      BuildCompressCommand(archive_path, source, password, level, solid, method, recurse),
+      BuildCompressCommand(archive_path, source, password, level, solid, method, recurse, replaced),
       progress);
   if (report) *report = ToText(buffer);
   return ReportLacksSuccess(buffer);

@@ -31,14 +31,17 @@ bool ExtractFromArchive(const Text& archive_path, Text& output_folder,
                         ArchiverProgressCallback progress = nullptr, Text* report = nullptr);
 
 // True when the compression failed. When report is given it receives the
-// library's report text, which names the reason of a failure.
+// library's report text, which names the reason of a failure. The entries the
+// `replaced` wildcards select (a folder with its subtree) leave the archive in
+// the same write that adds the source: a replacement, never a gap.
 bool CompressToArchive(const Text& archive_path, const Text& source,
                        const std::optional<Text>& password = std::nullopt,
                        std::optional<int> level = std::nullopt,
                        std::optional<int> solid = std::nullopt,
                        std::optional<int> method = std::nullopt,
                        std::optional<int> recurse = std::nullopt,
-                       ArchiverProgressCallback progress = nullptr, Text* report = nullptr);
+                       ArchiverProgressCallback progress = nullptr, Text* report = nullptr,
+                       const TextList& replaced = {});
 
 // True when the deletion failed: removes the entries the wildcards select
 // (a wildcard naming a folder takes its whole subtree). The archive is
@@ -65,7 +68,8 @@ Text BuildCompressCommand(const Text& archive_path, const Text& source,
                           std::optional<int> level = std::nullopt,
                           std::optional<int> solid = std::nullopt,
                           std::optional<int> method = std::nullopt,
-                          std::optional<int> recurse = std::nullopt);
+                          std::optional<int> recurse = std::nullopt,
+                          const TextList& replaced = {});
 
 // Whatever shows a long archiver run: the caption that carries the percentage,
 // and the events that may ask it to stop. The window is one.

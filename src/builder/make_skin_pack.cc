@@ -3,11 +3,14 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "archiver/archiver_commands.h"
+#include "builder/pack_contents.h"
 #include "builder/pack_lock.h"
+#include "builder/pack_records.h"
 #include "builder/work_directory.h"
 #include "data/archive_hints.h"
 #include "data/builtin_tables.h"
 #include "platform/platform.h"
+#include "skinpack_version.h"
 
 namespace skinpack {
 namespace {
@@ -28,6 +31,16 @@ struct Build {
   Text work_folder;         // W: each extraction of an existing archive adds a backslash
   // Why the build stopped; empty while it goes on.
   Text failure;
+  // The game files the build looked at, as they were before it read them,
+  // each once: the pack's record of what the skin was made from.
+  std::vector<RecordedFile> read_files;
+
+  void NoteRead(const Text& name_in_game_folder) {
+    for (const RecordedFile& file : read_files) {
+      if (file.name == name_in_game_folder) return;
+    }
+    read_files.push_back(StampGameFile(game_folder, name_in_game_folder));
+  }
 
   // "DATA\Characters\" + unit + "\Skins\Skin0" + N
   Text SkinFolderInArchive(const Text& unit) const {
@@ -42,6 +55,7 @@ struct Build {
   // is skipped (the hinted or companion archive may not be installed), but a
   // damaged one would leave its files silently out of the pack.
   bool ExtractSkinFolder(const Text& unit, const Text& archive) {
+    NoteRead(Text("Game\\") + archive);
     const Text path = JoinTexts(game_folder, Text("Game\\"), archive);
     PatternList patterns;
     Text report;
@@ -78,18 +92,22 @@ bool IsFolder(const Text& path) {
 
 // Copies the skin's loose sound banks of one kind (SFX, VO) under base names,
 // when the first named bank exists.
-void CopySoundBanks(const Build& build, const Text& folder_in_sounds,
+void CopySoundBanks(Build& build, const Text& folder_in_sounds,
                     std::initializer_list<const char*> suffixes) {
   const Text& c = build.champion;
   const Text& n = build.skin_number;
-  const Text source =
-      JoinTexts(build.game_folder, Text("Game\\DATA\\Sounds\\Wwise\\"), folder_in_sounds, c,
+  const Text source_in_game =
+      JoinTexts(Text("Game\\DATA\\Sounds\\Wwise\\"), folder_in_sounds, c,
                 Text("\\Skins\\Skin0"), n, Text("\\"), c, Text("_Skin0"), n);
+  const Text source = build.game_folder + source_in_game;
   Text target = JoinTexts(build.work_folder, Text("DATA\\Sounds\\Wwise\\"), folder_in_sounds, c,
                           Text("\\Skins\\Base"));
+  // Also when missing: an update that adds the banks changes the skin.
+  build.NoteRead(source_in_game + *suffixes.begin());
   if (!FileExists(source + *suffixes.begin())) return;
   EnsureDirectory(target);
   for (const char* suffix : suffixes) {
+    build.NoteRead(source_in_game + suffix);
     CopyFileTo(source + suffix, JoinTexts(target, Text("\\"), c, Text("_Base"), Text(suffix)));
   }
 }
@@ -141,7 +159,7 @@ Text PackNotMadeMessage(const Text& report) {
 ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& champion,
                           const Text& skin_number, const Text& game_folder, const Text& pack_path,
                           std::optional<int> with_particles_and_sounds) {
-  Build build{state, window, champion, skin_number, game_folder, Text(), Text()};
+  Build build{state, window, champion, skin_number, game_folder, Text(), Text(), {}};
   const Text& c = champion;
   const Text& n = skin_number;
 
@@ -170,6 +188,7 @@ ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& cham
 
   // The hint texts belong to the game folder they were read from; a build on
   // another folder reads that folder's hints first.
+  build.NoteRead("Game\\ZipContentsHints.txt");
   if (CompareText(game_folder, state.HintsGameFolder) != 0) ReadArchiveHints(state, game_folder);
 
   // 2. The champion's own archive, if it has one. The loop runs to its end.
@@ -303,15 +322,32 @@ ClickOutcome MakeSkinPack(BuildState& state, BuildSink& window, const Text& cham
   WriteWholeFile(JoinTexts(build.work_folder, Text("DATA\\Characters\\"), c, Text("\\Skin.txt")),
                  banner);
 
+  // What the pack now holds of the champion, and from which game files.
+  SkinRecord record;
+  record.champion = c;
+  record.skin_number = n;
+  record.skin_name = state.SkinTable.Get("Skin_Name", JoinTexts(c, Text("["), n, Text("]")));
+  record.companions = state.CompanionTable.Get(messages::kCompanionSection, c);
+  record.version = SKINPACK_VERSION_TEXT;
+  record.time = BuildTimeText();
+  record.files = build.read_files;
+  const Text record_path = RecordPath(build.work_folder, c);
+  if (!WriteSkinRecord(record_path, record)) {
+    return stop(JoinTexts(Text(messages::kRecordNotWritten), Text("\n"), record_path),
+                ClickOutcome::kPackNotMade);
+  }
+
   // An interrupt from outside a window may arrive at any time.
   if (window.QuitRequested()) return ClickOutcome::kCancelled;
 
-  // 11. Add the work folder to the pack, progress in the caption.
+  // 11. Add the work folder to the pack, progress in the caption. Whatever
+  // the pack held of the champion leaves in the same write: the new skin
+  // replaces the old one whole, and a reader or a crash sees one or the other.
   Text report;
   SetProgressWindow(&window);
-  const bool failed =
-      CompressToArchive(pack_path, build.work_folder, std::nullopt, kPackLevel, std::nullopt,
-                        kPackMethodDeflate, std::nullopt, OnArchiverProgress, &report);
+  const bool failed = CompressToArchive(pack_path, build.work_folder, std::nullopt, kPackLevel,
+                                        std::nullopt, kPackMethodDeflate, std::nullopt,
+                                        OnArchiverProgress, &report, ChampionFolders(state, c));
   SetProgressWindow(nullptr);
   release_locks();
   const ClickOutcome outcome = failed ? ClickOutcome::kPackNotMade : ClickOutcome::kPackMade;

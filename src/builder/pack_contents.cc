@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "archiver/archiver_commands.h"
 #include "builder/pack_lock.h"
+#include "builder/pack_records.h"
 #include "data/skin_catalog.h"
 
 namespace skinpack {
@@ -148,7 +149,24 @@ PackListing ListInstalled(const BuildState& state, const Text& pack_path) {
     const std::optional<int> number = SkinNumberIn(entry.back());
     if (number && !SkinDisplayName(state.SkinTable, champion, *number).empty()) skin = number;
   }
-  for (const auto& [champion, skin] : found) listing.champions.push_back({champion, skin});
+  // The records say exactly what each build put there.
+  PackRecords records = ReadPackRecords(pack_path);
+  if (records.failed) {
+    listing.failed = true;
+    listing.reason = records.reason;
+    return listing;
+  }
+  std::map<Text, int> recorded;
+  for (const SkinRecord& record : records.records) {
+    const Text champion = ChampionNamed(state.SkinTable, record.champion);
+    const std::optional<int> number = SkinNumberIn("Skin0" + record.skin_number);
+    if (champion.empty() || !number) continue;
+    found[champion] = number;
+    recorded[champion] = *number;
+  }
+  for (const auto& [champion, skin] : found) {
+    listing.champions.push_back({champion, skin, recorded.count(champion) != 0});
+  }
   std::sort(listing.champions.begin(), listing.champions.end(),
             [](const InstalledChampion& a, const InstalledChampion& b) {
               return FoldedLess(a.champion, b.champion);

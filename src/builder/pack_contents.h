@@ -15,7 +15,10 @@ TextList ChampionFolders(const BuildState& state, const Text& champion);
 
 struct InstalledChampion {
   Text champion;            // as the table spells it
-  std::optional<int> skin;  // the skin the newest files come from, when their names show it
+  // The skin its record names; for a pack made before records, the skin the
+  // newest files come from, when their names show it.
+  std::optional<int> skin;
+  bool recorded = false;  // the skin comes from the champion's record
 };
 
 struct PackListing {
@@ -25,7 +28,7 @@ struct PackListing {
 };
 
 // The champions of the built-in table whose files the pack at `pack_path`
-// holds. A missing pack holds none.
+// holds, with the skin their records name. A missing pack holds none.
 PackListing ListInstalled(const BuildState& state, const Text& pack_path);
 
 enum class RemoveOutcome {

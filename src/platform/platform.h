@@ -142,6 +142,9 @@ struct FileStamp {
 };
 // The stamp of a regular file (a link's target's); false when there is none.
 bool StampOf(const Text& path, FileStamp* stamp);
+// A stamp's modification time in whole seconds since 1970-01-01 UTC, the same
+// on every system, to be kept in a file and compared later.
+std::int64_t ModifiedSeconds(const FileStamp& stamp);
 
 // CopyFileA(from, to, FALSE): replaces an existing target.
 bool CopyFileReplacing(const Text& from, const Text& to);

@@ -256,15 +256,15 @@ TEST_F(WindowOnDemoInstallTest, BuildsByChineseNameListsThePackAndRemovesFromIt)
   // Asked, and told no: the pack stays.
   window.calls.clear();
   window.selected[ControlRole::kInstalledList] = 0;
-  window.answer = false;
+  window.answer_yes = false;
   OnRemoveClicked(state, window);
-  EXPECT_EQ(window.calls, (std::vector<Text>{Text("ask ") + messages::kConfirmRemovePrefix +
+  EXPECT_EQ(window.calls, (std::vector<Text>{Text("question ") + messages::kConfirmRemovePrefix +
                                              Gbk("金克丝 Jinx") + messages::kConfirmRemoveSuffix}));
   EXPECT_EQ(testing::ZipEntries(pack), entries);
 
   // Told yes: Jinx goes, and with her the pack, which held nothing else.
   window.calls.clear();
-  window.answer = true;
+  window.answer_yes = true;
   OnRemoveClicked(state, window);
   ASSERT_EQ(window.Calls("message ").size(), 1u);
   EXPECT_EQ(window.Calls("message ")[0].rfind(Text("message ") + messages::kRemovedPrefix + "Jinx",

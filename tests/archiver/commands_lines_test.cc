@@ -41,6 +41,14 @@ TEST_P(CompressLine, IsBuiltPieceByPiece) {
 const Text kPack = Gbk("E:\\Program Files\\英雄联盟\\Game\\skinbase.zip");
 const Text kWork = "C:\\Temp\\Characterskin\\";
 
+TEST(CompressLineReplacing, EndsWithOneQuotedDropSwitchPerFolder) {
+  const Text folder = Gbk("DATA\\Characters\\英雄");
+  EXPECT_EQ(BuildCompressCommand(kPack, kWork, std::nullopt, 1, std::nullopt, 2, std::nullopt,
+                                 {"DATA\\Characters\\Jinx", folder}),
+            "a \"" + kPack + "\" \"" + kWork + "\" -hide -mx1 -mm=Deflate -mmt" +
+                " -d!\"DATA\\Characters\\Jinx\" -d!\"" + folder + "\"");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompressLine,
     ::testing::Values(

@@ -144,6 +144,53 @@ TEST_F(CompressTest, UpdateReplacesSameNamesAndCopiesTheRestByteForByte) {
   EXPECT_EQ(ReadTestFile(out + "keep\\stored.bin").size(), 6000u);
 }
 
+TEST_F(CompressTest, DroppedFoldersLeaveInTheSameWriteThatAddsTheNewFiles) {
+  const Text archive = scratch_.path() + "pack.zip";
+  // An earlier build of another skin: files the new one lacks, one it shares
+  // under another letter case, another champion and a folder named alike.
+  ASSERT_EQ(
+      Shell("python3 -c \"import sys, zipfile\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    z.writestr('DATA/Characters/Jinx/', '')\n"
+            "    z.writestr('DATA/Characters/Jinx/Skins/Base/Old_Skin01.dds', 'skin 1')\n"
+            "    z.writestr('data/characters/jinx/skins/base/base.skn', 'skin 1 model')\n"
+            "    z.writestr('DATA/Characters/JinxMine/Skins/Base/Mine.skn', 'mine 1')\n"
+            "    z.writestr('DATA/Characters/Jinxed/keep.dds', 'alike', zipfile.ZIP_DEFLATED)\n"
+            "    z.writestr('DATA/Characters/Annie/keep.skn', b'annie' * 500, zipfile.ZIP_DEFLATED)\n"
+            "    z.writestr('DATA/Sounds/Jinx/Old.bnk', 'sound 1')\" " +
+            Quoted(archive)),
+      0);
+  const auto before = DescribeArchive(archive);
+  const RunResult result =
+      Add(archive, "\"" + src_ + "\\\"",
+          "-mx1 -mm=Deflate -d!\"DATA\\Characters\\Jinx\" -d!DATA/characters/JINXMINE "
+          "-d!\"DATA\\Sounds\\Jinx\" -d!\"DATA\\Nowhere\"");
+  ASSERT_TRUE(result.ok()) << result.report;
+  EXPECT_NE(result.report.find("Deleting  DATA/Characters/JinxMine/Skins/Base/Mine.skn"),
+            std::string::npos)
+      << result.report;
+  std::set<std::string> expected = kPackNames;
+  expected.insert({"DATA/Characters/Jinxed/keep.dds", "DATA/Characters/Annie/keep.skn"});
+  EXPECT_EQ(EntryNames(archive), expected);
+  const auto after = DescribeArchive(archive);
+  for (const char* kept : {"DATA/Characters/Jinxed/keep.dds", "DATA/Characters/Annie/keep.skn"}) {
+    EXPECT_EQ(after.at(kept).raw_digest, before.at(kept).raw_digest) << kept;
+  }
+  ExpectToolsAccept(archive);
+
+  // Nothing written when the new files cannot be added: the dropped entries stay.
+  const std::string written = ReadTestFile(archive);
+  EXPECT_FALSE(Add(archive, "\"" + src_ + "missing\\\"", "-d!DATA").ok());
+  EXPECT_EQ(ReadTestFile(archive), written);
+  // The switch belongs to a alone.
+  for (const std::string& line : {"d \"" + archive + "\" DATA -d!DATA", "a \"" + archive + "\" \"" +
+                                     src_ + "\" -d!"}) {
+    const RunResult refused = RunLibrary(line);
+    EXPECT_EQ(refused.code, 7) << line;
+    EXPECT_EQ(ReadTestFile(archive), written);
+  }
+}
+
 int ARCHIVER_CALL CancelAtFirstUpdate(void*, unsigned, unsigned state, void*) {
   return state == 1 ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 
 #include "base/messages.h"
 #include "app/window_handlers.h"
+#include "builder/pack_contents.h"
+#include "builder/pack_records.h"
 #include "platform/platform.h"
 #include "support/program_support.h"
 #include "support/test_support.h"
@@ -254,6 +256,89 @@ TEST_F(PackBuildTest, WithoutTheSwitchParticlesAndSoundsStayOut) {
   EXPECT_EQ(window.IndexOf("events"), window.IndexOf("caption ") - 1);
   // The archive scan was the only counted loop.
   EXPECT_EQ(state.LoopCounter, 6);
+}
+
+TEST_F(PackBuildTest, EachBuildRecordsTheSkinAndTheGameFilesItRead) {
+  ASSERT_EQ(Click("Jinx", "2"), ClickOutcome::kPackMade);
+  const PackRecords records = ReadPackRecords(Pack());
+  ASSERT_FALSE(records.failed) << records.reason;
+  ASSERT_EQ(records.records.size(), 1u);
+  const SkinRecord& record = records.records.front();
+  EXPECT_EQ(record.champion, "Jinx");
+  EXPECT_EQ(record.skin_number, "2");
+  EXPECT_EQ(record.skin_name, Gbk("神龙烈焰 金克丝"));
+  EXPECT_EQ(record.companions, "JinxMine");
+  EXPECT_FALSE(record.version.empty());
+  EXPECT_EQ(record.time.size(), 19u) << record.time;
+  // The hints, each archive looked in (once), the sound banks; sizes and
+  // times as the game folder has them.
+  TextList names;
+  for (const RecordedFile& file : record.files) {
+    names.push_back(file.name);
+    EXPECT_EQ(StampGameFile(game_folder, file.name), file) << file.name;
+  }
+  const Text sfx = "Game\\DATA\\Sounds\\Wwise\\SFX\\Characters\\Jinx\\Skins\\Skin02\\Jinx_Skin02";
+  const Text vo =
+      "Game\\DATA\\Sounds\\Wwise\\VO\\zh_CN\\Characters\\Jinx\\Skins\\Skin02\\Jinx_Skin02";
+  EXPECT_EQ(names, (TextList{"Game\\ZipContentsHints.txt", "Game\\Jinx.zip",
+                             "Game\\Characters.zip", "Game\\CharacterSkins2.zip",
+                             "Game\\CharacterTextures1.zip", sfx + "_SFX_audio.bnk",
+                             sfx + "_SFX_events.bnk", vo + "_VO_audio.bnk", vo + "_VO_events.bnk",
+                             vo + "_VO_audio.wpk"}));
+  EXPECT_TRUE(ChangedFiles(record, game_folder).empty());
+
+  // A file gone, one grown, one that appeared where the build found none.
+  SkinRecord changed = record;
+  changed.files.push_back({"Game\\CharacterSkins9.zip", "", ""});
+  ASSERT_TRUE(testing::WriteTestFile(game_folder + "Game\\CharacterSkins9.zip", "new"));
+  ASSERT_TRUE(platform::DeleteFile(game_folder + "Game\\CharacterSkins2.zip"));
+  const Text hints = game_folder + "Game\\ZipContentsHints.txt";
+  ASSERT_TRUE(testing::WriteTestFile(hints, testing::ReadTestFile(hints) + " "));
+  EXPECT_EQ(ChangedFiles(changed, game_folder),
+            (TextList{"Game\\ZipContentsHints.txt", "Game\\CharacterSkins2.zip",
+                      "Game\\CharacterSkins9.zip"}));
+}
+
+TEST_F(PackBuildTest, StartUpCheckOffersToRebuildWhatAGameUpdateChanged) {
+  ASSERT_EQ(Click("Jinx", "2"), ClickOutcome::kPackMade);
+  ASSERT_EQ(Click("Annie", "1"), ClickOutcome::kPackMade);
+  window.calls.clear();
+  // All current: not a word.
+  EXPECT_EQ(OnStartupCheck(state, window), 0);
+  EXPECT_TRUE(window.calls.empty());
+
+  const testing::CommandResult update =
+      testing::RunShell("python3 " + testing::ShellQuote(testing::BuildDirectory() +
+                                                         "/make-demo-install.py") +
+                        " --update " + testing::ShellQuote(testing::Native(scratch / "demo")));
+  ASSERT_EQ(update.status, 0) << update.output;
+  const std::string before = testing::ReadTestFile(Pack());
+
+  // No: the pack stays as it was.
+  EXPECT_EQ(OnStartupCheck(state, window), 1);
+  ASSERT_EQ(window.Calls("question ").size(), 1u);
+  const Text question = window.Calls("question ").front();
+  EXPECT_NE(question.find(Gbk("游戏已更新")), Text::npos) << question;
+  EXPECT_NE(question.find("\nJinx 2 " + Gbk("神龙烈焰 金克丝")), Text::npos) << question;
+  EXPECT_EQ(question.find("Annie"), Text::npos) << question;
+  EXPECT_TRUE(window.Calls("message ").empty());
+  EXPECT_EQ(testing::ReadTestFile(Pack()), before);
+
+  // Yes: Jinx is built again from the new files, and all is current.
+  window.calls.clear();
+  window.answer_yes = true;
+  EXPECT_EQ(OnStartupCheck(state, window), 1);
+  ASSERT_EQ(window.Calls("message ").size(), 1u);
+  EXPECT_EQ(window.Calls("message ").front().rfind("message " + Gbk("使用时间 "), 0), 0u);
+  EXPECT_EQ(window.calls.back(), "button on");
+  window.calls.clear();
+  EXPECT_EQ(OnStartupCheck(state, window), 0);
+  EXPECT_TRUE(window.calls.empty());
+  const PackListing listing = ListInstalled(state, Pack());
+  ASSERT_EQ(listing.champions.size(), 2u);
+  EXPECT_EQ(listing.champions[1].champion, "Jinx");
+  EXPECT_EQ(listing.champions[1].skin, 2);
+  EXPECT_TRUE(listing.champions[1].recorded);
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,6 +118,7 @@ TEST_F(CliTest, JinxOwnArchiveRouteWithCompanionParticlesAndSounds) {
   const std::string mine = "DATA/Characters/JinxMine/Skins/Base/";
   const std::vector<std::string> expected = {
       "DATA/Characters/Jinx/Skin.txt",
+      "DATA/Characters/Jinx/skinpack.ini",
       j + "Base.inibin",
       j + "JinxLoadScreen.dds",
       j + "Jinx_Skin01.skl",
@@ -182,21 +184,252 @@ TEST_F(CliTest, JinxOwnArchiveRouteWithCompanionParticlesAndSounds) {
   EXPECT_TRUE(fs::is_regular_file(work / "DATA/Skin.txt"));
 }
 
-TEST_F(CliTest, SecondBuildAddsToThePack) {
+std::string Sha256(const std::string& path) {
+  return RunShell("sha256sum < " + ShellQuote(path)).output;
+}
+
+// Every entry of a zip archive with a digest of its stored bytes (local
+// header from its name on, data as stored): equal digests, byte-identical entries.
+std::map<std::string, std::string> RawEntries(const std::string& archive) {
+  const CommandResult result = RunShell(
+      "python3 -c 'import hashlib, struct, sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1]); f = open(sys.argv[1], \"rb\")\n"
+      "for i in z.infolist():\n"
+      "    f.seek(i.header_offset); h = f.read(30)\n"
+      "    n, e = struct.unpack(\"<HH\", h[26:30])\n"
+      "    rest = f.read(n + e + i.compress_size)\n"
+      "    print(i.filename + \"\\t\" + hashlib.sha1(h[4:14] + h[14:26] + rest).hexdigest())' " +
+      ShellQuote(archive));
+  std::map<std::string, std::string> entries;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) entries[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return entries;
+}
+
+bool IsJinxEntry(const std::string& name) {
+  for (const char* folder : {"DATA/Characters/Jinx/", "DATA/Characters/JinxMine/",
+                             "DATA/Sounds/Wwise/SFX/Characters/Jinx/",
+                             "DATA/Sounds/Wwise/VO/zh_CN/Characters/Jinx/"}) {
+    if (name.rfind(folder, 0) == 0) return true;
+  }
+  return false;
+}
+
+// What the pack holds of Jinx and JinxMine: each file's content, the record's
+// lines but the build time and the game files' times (another install has
+// other times).
+std::map<std::string, std::string> FilesWhere(const std::string& pack,
+                                              bool (*wanted)(const std::string& name)) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : ZipEntries(pack)) {
+    if (!wanted(name)) continue;
+    std::string content = ZipEntry(pack, name);
+    if (name.ends_with("/skinpack.ini")) {
+      std::istringstream lines(content);
+      std::string kept;
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Time=", 0) != 0 && line.rfind("Modified=", 0) != 0 &&
+            line.rfind("Version=", 0) != 0) {
+          kept += line + "\n";
+        }
+      }
+      content = kept;
+    }
+    files[name] = content;
+  }
+  return files;
+}
+
+std::map<std::string, std::string> JinxFiles(const std::string& pack) {
+  return FilesWhere(pack, IsJinxEntry);
+}
+
+TEST_F(CliTest, ABuildReplacesWhatThePackHeldOfTheChampion) {
+  ASSERT_EQ(Build("Annie", "1").status, 0);
   ASSERT_EQ(Build("Jinx", "1").status, 0);
+  const auto before = RawEntries(Pack());
   const CommandResult second = Build("Jinx", "2");
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_NE(second.output.find("神龙烈焰 金克丝"), std::string::npos);
-  const auto entries = FilesOnly(ZipEntries(Pack()));
-  // Same names are replaced by skin 2's files; skin 1's other files stay.
-  ExpectOrigins({{std::string(kJinx) + "Base.inibin",
-                  "Characters.zip:DATA/Characters/Jinx/Skins/Skin02/Skin02.inibin"}});
-  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01.skn"));
-  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin02.skn"));
-  EXPECT_TRUE(Has(entries, std::string(kJinx) + "Jinx_Skin01_Zap.dds"));
+
+  // Exactly what a build of Jinx 2 into an empty pack holds of Jinx.
+  const std::string fresh_parent = (root / "fresh").string();
+  const std::string fresh = testing::MakeDemoInstall(fresh_parent);
+  ASSERT_FALSE(fresh.empty());
+  ASSERT_EQ(Run({"--game-folder", fresh, "--champion", "Jinx", "--skin", "2"}).status, 0);
+  const auto jinx = JinxFiles(Pack());
+  EXPECT_EQ(jinx, JinxFiles(fresh + "Game/skinbase.zip"));
+  EXPECT_FALSE(jinx.count(std::string(kJinx) + "Jinx_Skin01.skn"));
+  EXPECT_TRUE(jinx.count(std::string(kJinx) + "Jinx_Skin02.skn"));
+
+  // Everything else byte for byte, but the pack's marker, which every build
+  // writes anew (the same bytes, a new time).
+  const auto after = RawEntries(Pack());
+  std::size_t others = 0;
+  for (const auto& [name, digest] : before) {
+    if (IsJinxEntry(name) || name == "DATA/Skin.txt") continue;
+    ++others;
+    ASSERT_TRUE(after.count(name)) << name;
+    EXPECT_EQ(after.at(name), digest) << name;
+  }
+  EXPECT_GT(others, 10u);
+  for (const auto& [name, digest] : after) {
+    EXPECT_TRUE(IsJinxEntry(name) || before.count(name)) << name;
+  }
+  EXPECT_EQ(RunShell("7zz t " + ShellQuote(Pack())).status, 0);
+
+  // The record names the skin: --installed says so even when the file
+  // names point elsewhere.
+  EXPECT_EQ(Run({"--game-folder", install, "--installed"}).output,
+            "Annie 1 哥特萝莉 安妮\nJinx 2 神龙烈焰 金克丝\n");
   // The second build started from an empty work folder.
   EXPECT_FALSE(
       fs::exists(root / "tmp/Characterskin/DATA/Characters/Jinx/Skins/Base" / "Jinx_Skin01.skn"));
+}
+
+TEST_F(CliTest, InstalledTakesTheSkinFromTheRecordAndInfersItWithout) {
+  // A record naming skin 2 over files named for skin 1; a champion of an
+  // older pack, without a record.
+  const CommandResult made = RunShell(
+      "python3 -c 'import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+      "    z.writestr(\"DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skn\", \"x\")\n"
+      "    z.writestr(\"DATA/Characters/Jinx/skinpack.ini\",\n"
+      "               \"[Skin]\\r\\nChampion=Jinx\\r\\nNumber=2\\r\\n\")\n"
+      "    z.writestr(\"DATA/Characters/Annie/Skins/Base/Annie_Skin01.skn\", \"x\")' " +
+      ShellQuote(Pack()));
+  ASSERT_EQ(made.status, 0) << made.output;
+  const CommandResult installed = Run({"--game-folder", install, "--installed"});
+  EXPECT_EQ(installed.status, 0);
+  EXPECT_EQ(installed.output, "Annie 1 哥特萝莉 安妮\nJinx 2 神龙烈焰 金克丝\n");
+  // --check cannot check the champion without a record.
+  const CommandResult check = Run({"--game-folder", install, "--check"});
+  EXPECT_NE(check.output.find("Annie（旧版本制作，没有制作记录，无法检查）"), std::string::npos)
+      << check.output;
+}
+
+TEST_F(CliTest, AKillAtAnyMomentLeavesTheOldOrTheNewPackWhole) {
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  // How long a build of Jinx 2 over Jinx 1 takes here, to kill one all along it.
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Build("Jinx", "2").status, 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto new_jinx = JinxFiles(Pack());
+  ASSERT_EQ(Build("Jinx", "1").status, 0);
+  const auto old_jinx = JinxFiles(Pack());
+  const std::string program = ShellQuote(testing::BuildDirectory() + "/skinpack-cli");
+  std::set<std::string> seen;
+  constexpr int kSteps = 12;
+  for (int step = 0; step <= kSteps + 2; ++step) {
+    const double delay = seconds * step / kSteps;
+    SCOPED_TRACE(delay);
+    const std::string old_pack = Sha256(Pack());
+    const CommandResult killed = RunShell(
+        "cd " + ShellQuote(root.string()) + " && env TMPDIR=" + ShellQuote((root / "tmp").string()) +
+        " " + program + " --game-folder " + ShellQuote(install) +
+        " --champion Jinx --skin 2 >/dev/null 2>&1 </dev/null & pid=$!; sleep " +
+        std::to_string(delay) + "; kill -KILL $pid; wait $pid; true");
+    ASSERT_EQ(killed.status, 0) << killed.output;
+    const CommandResult tested = RunShell("7zz t " + ShellQuote(Pack()));
+    ASSERT_EQ(tested.status, 0) << tested.output;
+    if (Sha256(Pack()) == old_pack) {
+      seen.insert("old");
+      continue;
+    }
+    // The new pack, whole; then back to the old skin for the next round.
+    seen.insert("new");
+    EXPECT_EQ(JinxFiles(Pack()), new_jinx);
+    ASSERT_EQ(Build("Jinx", "1").status, 0);
+    ASSERT_EQ(JinxFiles(Pack()), old_jinx);
+  }
+  EXPECT_TRUE(seen.count("old"));
+  EXPECT_TRUE(seen.count("new"));
+}
+
+TEST_F(CliTest, CheckFindsWhatAGameUpdateChangedAndRefreshBuildsItAgain) {
+  ASSERT_EQ(Build("Jinx", "2").status, 0);
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  CommandResult check = Run({"--game-folder", install, "--check"});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "皮肤包里的皮肤都是按当前的游戏文件制作的\n");
+  auto is_annie = [](const std::string& name) { return name.find("/Annie") != std::string::npos; };
+  const auto annie_before = FilesWhere(Pack(), is_annie);
+
+  const std::string parent = (root / "demo").string();
+  const std::string script = ShellQuote(testing::BuildDirectory() + "/make-demo-install.py");
+  ASSERT_EQ(RunShell("python3 " + script + " --update " + ShellQuote(parent)).status, 0);
+  check = Run({"--game-folder", install, "--check"});
+  EXPECT_EQ(check.status, 4) << check.output;
+  EXPECT_NE(check.output.find("游戏已更新，需要重新制作：Jinx 2 神龙烈焰 金克丝\n"
+                              "  变了的游戏文件：Game\\Jinx.zip\n"),
+            std::string::npos)
+      << check.output;
+  EXPECT_EQ(check.output.find("Annie"), std::string::npos) << check.output;
+
+  const CommandResult refresh = Run({"--game-folder", install, "--refresh"});
+  EXPECT_EQ(refresh.status, 0) << refresh.output;
+  EXPECT_NE(refresh.output.find("重新制作：Annie 1 哥特萝莉 安妮\n"), std::string::npos)
+      << refresh.output;
+  EXPECT_NE(refresh.output.find("重新制作：Jinx 2 神龙烈焰 金克丝\n"), std::string::npos);
+  EXPECT_NE(refresh.output.find("皮肤包里的皮肤都已按当前游戏重新制作"), std::string::npos);
+  check = Run({"--game-folder", install, "--check"});
+  EXPECT_EQ(check.status, 0) << check.output;
+
+  // As a fresh build from the updated game.
+  const std::string fresh_parent = (root / "fresh").string();
+  const std::string fresh = testing::MakeDemoInstall(fresh_parent);
+  ASSERT_FALSE(fresh.empty());
+  ASSERT_EQ(RunShell("python3 " + script + " --update " + ShellQuote(fresh_parent)).status, 0);
+  ASSERT_EQ(Run({"--game-folder", fresh, "--champion", "Jinx", "--skin", "2"}).status, 0);
+  const auto jinx = JinxFiles(Pack());
+  EXPECT_EQ(jinx, JinxFiles(fresh + "Game/skinbase.zip"));
+  EXPECT_TRUE(jinx.count(std::string(kJinx) + "Particles/Jinx_Base_E_Flame.troybin"));
+  EXPECT_FALSE(jinx.count(std::string(kJinx) + "Particles/Jinx_Base_R_Tar.troybin"));
+  EXPECT_EQ(Origin(jinx.at(std::string(kJinx) + "Jinx_Skin02_TX_CM.dds")),
+            "skinpack demo Jinx.zip (update):DATA/Characters/Jinx/Skins/Skin02/"
+            "Jinx_Skin02_TX_CM.dds");
+  // Annie, built again from unchanged files, holds the same files.
+  EXPECT_EQ(FilesWhere(Pack(), is_annie), annie_before);
+}
+
+TEST_F(CliTest, ARefreshThatFailsForOneChampionLeavesItAsItWas) {
+  ASSERT_EQ(Build("Jinx", "2").status, 0);
+  ASSERT_EQ(Build("Annie", "1").status, 0);
+  const std::string parent = (root / "demo").string();
+  ASSERT_EQ(RunShell("python3 " + ShellQuote(testing::BuildDirectory() + "/make-demo-install.py") +
+                     " --update " + ShellQuote(parent))
+                .status,
+            0);
+  // Annie's skin archive damaged: her build stops before the pack.
+  const auto annie_before = RawEntries(Pack());
+  std::ofstream(install + "Game/CharacterSkins.zip", std::ios::binary) << "not a zip archive";
+  const CommandResult refresh = Run({"--game-folder", install, "--refresh"});
+  EXPECT_EQ(refresh.status, 3) << refresh.output;
+  EXPECT_NE(refresh.output.find("有皮肤没能重新制作，它们在皮肤包里保持原样：\n  Annie 1 哥特萝莉 安妮\n"),
+            std::string::npos)
+      << refresh.output;
+  const auto after = RawEntries(Pack());
+  for (const auto& [name, digest] : annie_before) {
+    if (name.find("Annie") != std::string::npos) {
+      EXPECT_EQ(after.at(name), digest) << name;
+    }
+  }
+  // Jinx was built again all the same.
+  EXPECT_TRUE(Has(ZipEntries(Pack()), std::string(kJinx) + "Particles/Jinx_Base_E_Flame.troybin"));
+  // Nothing recorded, nothing to do.
+  fs::remove(Pack());
+  const CommandResult empty = Run({"--game-folder", install, "--refresh"});
+  EXPECT_EQ(empty.status, 2) << empty.output;
+  EXPECT_EQ(Run({"--game-folder", install, "--check"}).status, 0);
+  // A pack that cannot be read.
+  std::ofstream(Pack(), std::ios::binary) << "not a zip archive";
+  EXPECT_EQ(Run({"--game-folder", install, "--check"}).status, 3);
+  EXPECT_EQ(Run({"--game-folder", install, "--refresh"}).status, 3);
 }
 
 TEST_F(CliTest, ZyraTakesTheHintedNumberedArchives) {
@@ -308,6 +541,10 @@ TEST_F(CliTest, ExitStatusesAndTheirMessages) {
       {{"--bogus"}, 64, "Usage: skinpack-cli"},
       {{"--skin"}, 64, "--skin needs a value"},
       {{"--help"}, 0, "--game-folder TEXT"},
+      {{"--help"}, 0, "--refresh"},
+      {{"--check", "--refresh"}, 64, "cannot be combined"},
+      {{"--game-folder", without_separator, "--check"}, 1, "路径错误"},
+      {{"--game-folder", without_separator, "--refresh"}, 1, "路径错误"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -580,10 +817,6 @@ std::set<std::string> PackFiles(const std::string& install) {
     if (name.rfind("skinbase.zip", 0) == 0) names.insert(name);
   }
   return names;
-}
-
-std::string Sha256(const std::string& path) {
-  return RunShell("sha256sum < " + ShellQuote(path)).output;
 }
 
 TEST_F(CliTest, ArchiveThatCannotBeReadWholeStopsTheBuildBeforeThePack) {

@@ -36,11 +36,6 @@ int RecordingWindow::SelectedLine(ControlRole role) {
   return found == selected.end() ? -1 : found->second;
 }
 
-bool RecordingWindow::AskYesNo(const Text& question) {
-  calls.push_back("ask " + question);
-  return answer;
-}
-
 Text RecordingWindow::ChooseFolder(const Text& /*start*/) {
   calls.push_back("choose folder");
   return folder_to_choose;
@@ -54,6 +49,11 @@ void RecordingWindow::EnableMakePackButton(bool enabled) {
 }
 
 void RecordingWindow::ShowMessage(const Text& text) { calls.push_back("message " + text); }
+
+bool RecordingWindow::AskYesNo(const Text& text) {
+  calls.push_back("question " + text);
+  return answer_yes;
+}
 
 void RecordingWindow::ProcessEvents() {
   calls.push_back("events");

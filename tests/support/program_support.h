@@ -15,7 +15,7 @@ namespace skinpack::testing {
 
 // A WindowPort that records every call in order, as readable lines:
 // "label <text>", "caption <text>", "button on|off", "message <text>",
-// "events". Texts stay GBK.
+// "question <text>", "events". Texts stay GBK.
 class RecordingWindow : public WindowPort {
  public:
   RecordingWindow();
@@ -25,12 +25,12 @@ class RecordingWindow : public WindowPort {
   void SetCaption(const Text& caption) override;
   void EnableMakePackButton(bool enabled) override;
   void ShowMessage(const Text& text) override;
+  // Answers with `answer_yes`.
+  bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested; }
   void SetListLines(ControlRole role, const TextList& lines) override;
   int SelectedLine(ControlRole role) override;
-  // Records "ask " + the question and gives `answer`.
-  bool AskYesNo(const Text& question) override;
   // Records "choose folder" and gives `folder_to_choose`.
   Text ChooseFolder(const Text& start) override;
 
@@ -44,11 +44,11 @@ class RecordingWindow : public WindowPort {
   std::map<ControlRole, Text> texts;
   std::map<ControlRole, TextList> lists;
   std::map<ControlRole, int> selected;  // the player's choice in a list
-  bool answer = true;
   Text folder_to_choose;
   std::vector<Text> calls;
   bool button_enabled = true;
   bool quit_requested = false;
+  bool answer_yes = false;
   // Runs inside ProcessEvents, like a handler of a pending event.
   std::function<void(RecordingWindow&)> on_events;
 };

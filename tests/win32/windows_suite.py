@@ -111,6 +111,7 @@ class Driven:
 
 JINX_PACK = sorted([
     "DATA/Characters/Jinx/Skin.txt",
+    "DATA/Characters/Jinx/skinpack.ini",
     "DATA/Characters/Jinx/Skins/Base/Base.inibin",
     "DATA/Characters/Jinx/Skins/Base/JinxLoadScreen.dds",
     "DATA/Characters/Jinx/Skins/Base/Jinx_Skin01.skl",
@@ -612,6 +613,10 @@ def read_only_program_folder(package, locale):
         status, output = cli(on_disk, ["--game-folder", game_text, "--installed"], locale)
         check(name + ": --installed names the skin in the pack",
               status == 0 and output.replace("\r", "") == "Jinx 1 黑帮狂花 金克丝\n",
+              "%d %r" % (status, output))
+        status, output = cli(on_disk, ["--game-folder", game_text, "--check"], locale)
+        check(name + ": --check finds the skin's record current", status == 0 and
+              output.replace("\r", "") == "皮肤包里的皮肤都是按当前的游戏文件制作的\n",
               "%d %r" % (status, output))
         status, output = cli(on_disk, ["--game-folder", game_text, "--remove", "--champion",
                                        "Jinx"], locale)

@@ -47,6 +47,9 @@ std::optional<std::string> ParseSwitch(const std::string& token, CommandLine& li
     line.output_folder = value_after(1);
   } else if (name.starts_with("i!")) {
     includes.push_back(value_after(2));
+  } else if (name.starts_with("d!")) {
+    if (body.size() == 2) return "Switch -d! needs a wildcard: " + token;
+    line.dropped.push_back(value_after(2));
   } else if (name.starts_with("mmt")) {
     std::string_view value = std::string_view(name).substr(3);
     if (value.starts_with("=")) value.remove_prefix(1);
@@ -160,6 +163,9 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::string_view te
     for (const std::string& name : line.names) {
       if (name.empty()) return CommandLineError{"Empty name of what to add"};
     }
+  }
+  if (!line.dropped.empty() && line.command != Command::kAdd) {
+    return CommandLineError{"Switch -d! belongs to the a command"};
   }
   // Deleting everything takes an explicit "*": no wildcard is a mistake.
   if (line.command == Command::kDelete && line.names.empty()) {

@@ -29,6 +29,9 @@ struct CommandLine {
   Method method = Method::kDeflate;          // -mm= / -m0=
   int threads = 1;                           // -mmt: 0 means every core
   bool solid = false;                        // -ms=on
+  // a: -d! wildcards; the entries of the existing archive they select go in
+  // the same write that adds the new files (a replacement of whole folders).
+  std::vector<std::string> dropped;
 };
 
 struct CommandLineError {

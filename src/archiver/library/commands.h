@@ -20,7 +20,8 @@ enum ResultCode : int {
 // x: extracts the entries the wildcards select, with their paths.
 int RunExtract(const CommandLine& line, Progress& progress, Report& report);
 
-// a: creates or updates a zip archive, atomically.
+// a: creates or updates a zip archive, atomically; -d! first drops the
+// existing entries it selects, in the same write.
 int RunAdd(const CommandLine& line, Progress& progress, Report& report);
 
 // d: removes the entries the wildcards select, atomically; an archive left

@@ -16,6 +16,7 @@
 #include "archiver/library/archive_source.h"
 #include "archiver/library/commands.h"
 #include "archiver/library/deflate_pipeline.h"
+#include "archiver/library/entry_selection.h"
 #include "archiver/library/gbk_path.h"
 #include "archiver/library/source_scan.h"
 #include "archiver/library/zip_names.h"
@@ -307,6 +308,7 @@ class Adder {
     }
     zip_error_fini(&error);
 
+    if (!DropEntries()) return kFatalError;
     IndexExistingEntries();
     if (!AddItems()) return kFatalError;
     return Write();
@@ -320,6 +322,8 @@ class Adder {
     const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
     existing_.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(count, 0)));
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+      // Dropped by -d!: no longer there to be replaced or kept.
+      if (zip_get_name(archive_.get(), index, ZIP_FL_ENC_RAW) == nullptr) continue;
       existing_.push_back({KeyHash(NameKey(EntryNameAsGbk(archive_.get(), index))), index});
       zip_stat_t stat;
       if (zip_stat_index(archive_.get(), index, 0, &stat) == 0 &&
@@ -328,6 +332,21 @@ class Adder {
       }
     }
     std::sort(existing_.begin(), existing_.end());
+  }
+
+  // -d!: the existing entries the wildcards select (from the archive's root,
+  // a folder with its subtree) leave in the same write that adds the new
+  // files, so a reader sees the old folders or the new ones, never neither.
+  bool DropEntries() {
+    if (line_.dropped.empty()) return true;
+    for (const SelectedName& entry : SelectEntries(archive_.get(), line_.dropped, false)) {
+      if (zip_delete(archive_.get(), entry.index) != 0) {
+        report_.Error("Cannot delete " + entry.name + ": " + ArchiveError(archive_.get()));
+        return false;
+      }
+      report_.Item("Deleting  " + entry.name);
+    }
+    return true;
   }
 
   static std::uint64_t KeyHash(const std::string& key) { return std::hash<std::string>()(key); }

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "builder/make_skin_pack.h"
 #include "builder/pack_contents.h"
+#include "builder/pack_records.h"
 #include "data/skin_catalog.h"
 #include "platform/console.h"
 
@@ -93,6 +94,67 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
   Say(out, JoinTexts(Text(messages::kRemovedPrefix), name, Text(messages::kRemovedOf),
                      ToText(std::int64_t{result.files}), Text(messages::kRemovedSuffix)));
   if (result.outcome == RemoveOutcome::kPackEmptied) Say(out, messages::kPackEmptiedRemoved);
+  return kExitDone;
+}
+
+int CheckPackAgainstGame(const ProgramState& state, const Text& game_folder, std::FILE* out) {
+  if (!GameFolderValid(game_folder)) {
+    Say(out, messages::kWrongPath);
+    return kExitWrongPath;
+  }
+  const PackCheck check = CheckPack(game_folder);
+  const PackListing listing = check.failed ? PackListing{} : ListInstalled(state, PackPath(game_folder));
+  if (check.failed || listing.failed) {
+    Say(out, Text(messages::kPackUnreadable) +
+                 ReasonLines(check.failed ? check.reason : listing.reason));
+    return kExitPackNotChanged;
+  }
+  for (const InstalledChampion& installed : listing.champions) {
+    if (!installed.recorded) Say(out, installed.champion + messages::kNoRecordToCheck);
+  }
+  if (check.out_of_date.empty()) {
+    Say(out, check.current == 0 ? messages::kNoRecords : messages::kAllSkinsCurrent);
+    return kExitDone;
+  }
+  for (const OutOfDateSkin& skin : check.out_of_date) {
+    Say(out, Text(messages::kSkinOutOfDatePrefix) + RecordedSkinText(skin.record));
+    Text files;
+    for (const Text& file : skin.changed) files += (files.empty() ? "" : ", ") + file;
+    Say(out, Text(messages::kChangedFilesPrefix) + files);
+  }
+  Say(out, messages::kRefreshHint);
+  return kExitOutOfDate;
+}
+
+int RefreshPack(ProgramState& state, BuildSink& window, const Text& game_folder, std::FILE* out) {
+  if (!GameFolderValid(game_folder)) {
+    Say(out, messages::kWrongPath);
+    return kExitWrongPath;
+  }
+  const PackRecords records = ReadPackRecords(PackPath(game_folder));
+  if (records.failed) {
+    Say(out, Text(messages::kPackUnreadable) + ReasonLines(records.reason));
+    return kExitPackNotChanged;
+  }
+  if (records.records.empty()) {
+    Say(out, messages::kNoRecords);
+    return kExitNothingFound;
+  }
+  TextList failed;
+  for (const SkinRecord& record : records.records) {
+    Say(out, Text(messages::kRefreshingPrefix) + RecordedSkinText(record));
+    const std::vector<RefreshedSkin> done = RefreshSkins(state, window, game_folder, {record});
+    if (done.empty() || done.front().outcome != ClickOutcome::kPackMade) {
+      failed.push_back(RecordedSkinText(record));
+      if (!done.empty() && done.front().outcome == ClickOutcome::kCancelled) break;
+    }
+  }
+  if (!failed.empty()) {
+    Say(out, messages::kRefreshFailed);
+    for (const Text& skin : failed) Say(out, "  " + skin);
+    return kExitPackNotChanged;
+  }
+  Say(out, messages::kRefreshDone);
   return kExitDone;
 }
 

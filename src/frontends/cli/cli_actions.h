@@ -7,6 +7,7 @@
 
 #include "app/program_state.h"
 #include "base/text.h"
+#include "builder/build_sink.h"
 
 namespace skinpack::cli {
 
@@ -15,6 +16,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitWrongPath = 1;
 inline constexpr int kExitNothingFound = 2;
 inline constexpr int kExitPackNotChanged = 3;
+inline constexpr int kExitOutOfDate = 4;
 
 // --list [TEXT]: "Jinx 1 黑帮狂花 金克丝" lines; 2 when nothing matched.
 int ListSkins(const ProgramState& state, const Text& filter, std::FILE* out);
@@ -27,5 +29,15 @@ int ListInstalledChampions(const ProgramState& state, const Text& game_folder, s
 // of them, 3 when the pack could not be changed.
 int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& game_folder,
                    std::FILE* out);
+
+// --check: the recorded skins whose game files changed since they were built;
+// 0 when none did (or nothing is recorded), 4 when some did, 3 when the pack
+// cannot be read.
+int CheckPackAgainstGame(const ProgramState& state, const Text& game_folder, std::FILE* out);
+
+// --refresh: builds every recorded skin again from the game as it is now, each
+// champion in one replacement; 0 when all were built, 3 when any was not (it
+// stays as it was), 2 when nothing is recorded.
+int RefreshPack(ProgramState& state, BuildSink& window, const Text& game_folder, std::FILE* out);
 
 }  // namespace skinpack::cli

@@ -51,6 +51,12 @@ void CliWindow::RunMessageLoop() {
     case CliAction::kRemove:
       action_status_ = RemoveFromPack(*state_, texts_.champion, texts_.game_folder, out_);
       break;
+    case CliAction::kCheck:
+      action_status_ = CheckPackAgainstGame(*state_, texts_.game_folder, out_);
+      break;
+    case CliAction::kRefresh:
+      action_status_ = RefreshPack(*state_, *this, texts_.game_folder, out_);
+      break;
   }
 }
 

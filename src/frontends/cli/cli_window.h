@@ -12,7 +12,7 @@
 namespace skinpack::cli {
 
 // What one run of the command line does.
-enum class CliAction { kBuild, kList, kInstalled, kRemove };
+enum class CliAction { kBuild, kList, kInstalled, kRemove, kCheck, kRefresh };
 
 struct CliTexts {
   Text game_folder;

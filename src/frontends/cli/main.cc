@@ -30,9 +30,18 @@ constexpr char kUsage[] =
     "       skinpack-cli --list [TEXT]\n"
     "       skinpack-cli [--game-folder TEXT] --installed\n"
     "       skinpack-cli [--game-folder TEXT] --remove --champion TEXT\n"
+    "       skinpack-cli [--game-folder TEXT] --check\n"
+    "       skinpack-cli [--game-folder TEXT] --refresh\n"
     "\n"
     "Builds Game\\skinbase.zip in the game folder: the chosen skin's files under the\n"
     "names of the champion's base look, as the window's button 皮肤包制作 does.\n"
+    "A build replaces whatever the pack held of that champion (its own, its\n"
+    "companions' and its sound-bank folders) in one rewrite of the pack: the old\n"
+    "skin stays whole until the new one is complete. Other champions' files are\n"
+    "kept byte for byte. Each build also writes a record of what it put there,\n"
+    "DATA\\Characters\\<champion>\\skinpack.ini in the pack: the skin, the\n"
+    "program's version, the time, and each game file it read with its size and\n"
+    "modification time.\n"
     "\n"
     "  --game-folder TEXT  the game's install folder, ending with a separator: a\n"
     "                      Windows path (under Wine: E:\\Program Files\\英雄联盟\\)\n"
@@ -47,10 +56,17 @@ constexpr char kUsage[] =
     "                      all, or those whose champion's internal name or display\n"
     "                      name contains TEXT (jinx, 金克丝; letters in any case)\n"
     "  --installed         list the champions the pack holds, with the skin their\n"
-    "                      files come from where the file names show it\n"
+    "                      record names (for packs made before records: the skin\n"
+    "                      their file names show, where they show one)\n"
     "  --remove            take everything a build for --champion put into the pack\n"
     "                      back out (its own, its companions' and its sound-bank\n"
     "                      folders); the pack goes when nothing else is left in it\n"
+    "  --check             compare each skin's record with the game files as they\n"
+    "                      are now and list the skins a game update made out of\n"
+    "                      date (游戏已更新), with the files that changed\n"
+    "  --refresh           build every recorded skin again from the game as it is\n"
+    "                      now, one champion at a time, each in one replacement; a\n"
+    "                      skin that fails stays in the pack as it was\n"
     "  --version           show the program's version\n"
     "  --help              show this text\n"
     "\n"
@@ -60,7 +76,9 @@ constexpr char kUsage[] =
     "made and the old pack is as it was (skin files not found, a game archive could\n"
     "not be read whole, the work folder could not be emptied or written, another\n"
     "build is running, the archiver failed, or interrupted), or the pack could not\n"
-    "be read or changed (and is as it was); 64 bad usage.\n"
+    "be read or changed (and is as it was), or --refresh could not build every\n"
+    "skin again (those stay as they were); 4 --check found skins out of date;\n"
+    "64 bad usage. --check exits 0 when every recorded skin is current.\n"
     "\n"
     "The work folder is Characterskin under $TMPDIR (else /tmp) and is left filled.\n"
     "Changing the game's files may break the game's terms of use.\n";
@@ -77,7 +95,9 @@ struct Options {
 // Sets the action once; a second one is a usage error.
 bool SetAction(Options& options, CliAction action, const Text& argument) {
   if (options.texts.action != CliAction::kBuild && options.texts.action != action) {
-    options.error = argument + " cannot be combined with another of --list, --installed, --remove";
+    options.error = argument +
+                    " cannot be combined with another of --list, --installed, --remove, --check, "
+                    "--refresh";
     return false;
   }
   options.texts.action = action;
@@ -99,12 +119,13 @@ Options ParseArguments(const std::vector<Text>& arguments) {
       options.version = true;
       continue;
     }
-    if (argument == "--installed" || argument == "--remove") {
-      if (!SetAction(options,
-                     argument == "--installed" ? CliAction::kInstalled : CliAction::kRemove,
-                     argument)) {
-        return options;
-      }
+    if (argument == "--installed" || argument == "--remove" || argument == "--check" ||
+        argument == "--refresh") {
+      const CliAction action = argument == "--installed" ? CliAction::kInstalled
+                               : argument == "--remove"  ? CliAction::kRemove
+                               : argument == "--check"   ? CliAction::kCheck
+                                                         : CliAction::kRefresh;
+      if (!SetAction(options, action, argument)) return options;
       continue;
     }
     // The filter is optional: a following argument that is no option is it.

@@ -195,6 +195,17 @@ void GtkMainWindow::ShowMessage(const Text& text) {
   gtk_widget_destroy(dialog);
 }
 
+bool GtkMainWindow::AskYesNo(const Text& text) {
+  if (quit_requested_) return false;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                             GTK_BUTTONS_YES_NO, "%s", ToUtf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(messages::kMessageCaption).c_str());
+  const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return answer == GTK_RESPONSE_YES;
+}
+
 void GtkMainWindow::ProcessEvents() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
@@ -249,18 +260,6 @@ int GtkMainWindow::SelectedLine(ControlRole role) {
   GtkListBox* list = ListOf(role);
   GtkListBoxRow* row = list != nullptr ? gtk_list_box_get_selected_row(list) : nullptr;
   return row != nullptr ? gtk_list_box_row_get_index(row) : -1;
-}
-
-bool GtkMainWindow::AskYesNo(const Text& question) {
-  if (quit_requested_) return false;
-  GtkWidget* dialog =
-      gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                             GTK_BUTTONS_YES_NO, "%s", ToUtf8(question).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), ToUtf8(messages::kMessageCaption).c_str());
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
-  const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  return answer == GTK_RESPONSE_YES;
 }
 
 Text GtkMainWindow::ChooseFolder(const Text& start) {
@@ -365,7 +364,15 @@ WindowPort& GtkWindowSystem::OpenMainWindow(ProgramState& state) {
   });
   OnWindowCreated(state, *window_);
   window_->Show();
+  state_ = &state;
+  g_idle_add(&GtkWindowSystem::OnFirstIdle, this);
   return *window_;
+}
+
+gboolean GtkWindowSystem::OnFirstIdle(gpointer self) {
+  auto* system = static_cast<GtkWindowSystem*>(self);
+  system->window_->Dispatch([system] { OnStartupCheck(*system->state_, *system->window_); });
+  return G_SOURCE_REMOVE;
 }
 
 void GtkWindowSystem::RunMessageLoop() {

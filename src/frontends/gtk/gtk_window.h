@@ -46,14 +46,18 @@ class GtkMainWindow : public WindowPort {
   void SetCaption(const Text& caption) override;
   void EnableMakePackButton(bool enabled) override;
   void ShowMessage(const Text& text) override;
+  bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested_; }
   void SetListLines(ControlRole role, const TextList& lines) override;
   int SelectedLine(ControlRole role) override;
-  bool AskYesNo(const Text& question) override;
   Text ChooseFolder(const Text& start) override;
   // The list box inside a list control's scrolled window.
   GtkListBox* ListOf(ControlRole role) const;
+
+  // Runs one handler. A close requested while it ran takes effect once the
+  // outermost handler has returned, so a build is never cut off half-way.
+  void Dispatch(const std::function<void()>& handler);
 
  private:
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -65,9 +69,6 @@ class GtkMainWindow : public WindowPort {
   static void OnListRowSelected(GtkListBox* list, GtkListBoxRow* row, gpointer self);
   static void OnButtonClicked(GtkButton* button, gpointer self);
 
-  // Runs one handler. A close requested while it ran takes effect once the
-  // outermost handler has returned, so a build is never cut off half-way.
-  void Dispatch(const std::function<void()>& handler);
   void LeaveMainLoopIfQuitting();
   // The layout gives the outer size; a window manager's frame is taken off the
   // client area once its size is known.
@@ -93,7 +94,11 @@ class GtkWindowSystem : public WindowSystem {
   bool KeepsSettings() const override { return true; }
 
  private:
+  // The start-up check of the pack, once the loop runs and the window shows.
+  static gboolean OnFirstIdle(gpointer self);
+
   std::unique_ptr<GtkMainWindow> window_;
+  ProgramState* state_ = nullptr;
 };
 
 }  // namespace skinpack::gtk

@@ -17,6 +17,8 @@ using platform::win32::Widen;
 // A fixed border, a title bar, the system menu with close and minimise; the
 // user can neither resize nor maximise the window.
 constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// Posted once the window shows: the start-up check of the pack.
+constexpr UINT kStartupCheckMessage = WM_APP + 1;
 
 constexpr int ControlId(std::size_t index) {
   return SKINPACK_FIRST_CONTROL_ID + static_cast<int>(index);
@@ -262,6 +264,8 @@ WindowPort& Win32Window::OpenMainWindow(ProgramState& state) {
   if (main_window_ != nullptr) {
     ShowWindow(main_window_, SW_SHOWNORMAL);
     UpdateWindow(main_window_);
+    // The check of the pack runs from the loop, with the window on screen.
+    PostMessageW(main_window_, kStartupCheckMessage, 0, 0);
   }
   return *this;
 }
@@ -322,7 +326,14 @@ void Win32Window::EnableMakePackButton(bool enabled) {
   EnableWindow(Control(ControlRole::kMakePackButton), enabled ? TRUE : FALSE);
 }
 
-int Win32Window::MessageBoxWithFont(const Text& text, UINT type) {
+void Win32Window::ShowMessage(const Text& text) { ShowMessageBox(text, MB_OK); }
+
+bool Win32Window::AskYesNo(const Text& text) {
+  if (quit_requested_) return false;
+  return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int Win32Window::ShowMessageBox(const Text& text, unsigned buttons) {
   // No owner and task-modal: every window of the program is disabled until the
   // box is closed.
   message_box_font.font = font_;
@@ -330,16 +341,10 @@ int Win32Window::MessageBoxWithFont(const Text& text, UINT type) {
       font_ != nullptr ? SetWindowsHookExW(WH_CBT, &OnMessageBoxEvent, nullptr, GetCurrentThreadId())
                        : nullptr;
   const int answer = MessageBoxW(nullptr, Widen(text).c_str(),
-                                 Widen(messages::kMessageCaption).c_str(), type | MB_TASKMODAL);
+                                 Widen(messages::kMessageCaption).c_str(), buttons | MB_TASKMODAL);
   if (message_box_font.hook != nullptr) UnhookWindowsHookEx(message_box_font.hook);
   message_box_font = {};
   return answer;
-}
-
-void Win32Window::ShowMessage(const Text& text) { MessageBoxWithFont(text, MB_OK); }
-
-bool Win32Window::AskYesNo(const Text& question) {
-  return MessageBoxWithFont(question, MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 void Win32Window::SetListLines(ControlRole role, const TextList& lines) {
@@ -462,6 +467,9 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       SetBkColor(context, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case kStartupCheckMessage:
+      if (state_ != nullptr) OnStartupCheck(*state_, *this);
+      return 0;
     case WM_DESTROY:
       quit_requested_ = true;
       PostQuitMessage(0);

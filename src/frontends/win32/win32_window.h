@@ -34,11 +34,11 @@ class Win32Window final : public WindowSystem, public WindowPort {
   void SetCaption(const Text& caption) override;
   void EnableMakePackButton(bool enabled) override;
   void ShowMessage(const Text& text) override;
+  bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override;
   void SetListLines(ControlRole role, const TextList& lines) override;
   int SelectedLine(ControlRole role) override;
-  bool AskYesNo(const Text& question) override;
   Text ChooseFolder(const Text& start) override;
 
  private:
@@ -49,12 +49,12 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // Runs one message through keyboard navigation (Tab between the controls)
   // or the window procedures.
   void Dispatch(MSG& message);
-  // A message box with the controls' font, task-modal and ownerless.
-  int MessageBoxWithFont(const Text& text, UINT type);
   // Layout pixels (at 96 DPI) in the screen's pixels.
   int Scaled(int pixels) const;
   // Enter in a box: the make button's click, as long as the button takes one.
   void OnEnter();
+  // A message box with the program's font: MessageBoxW's result.
+  int ShowMessageBox(const Text& text, unsigned buttons);
 
   HINSTANCE instance_;
   HWND main_window_ = nullptr;

@@ -19,4 +19,10 @@ bool StampOf(const Text& path, FileStamp* stamp) {
   return true;
 }
 
+std::int64_t ModifiedSeconds(const FileStamp& stamp) {
+  constexpr std::int64_t kNano = 1'000'000'000;
+  // Whole seconds, rounded down also before 1970.
+  return stamp.modified / kNano - (stamp.modified % kNano < 0 ? 1 : 0);
+}
+
 }  // namespace platform

@@ -24,4 +24,11 @@ bool StampOf(const Text& path, FileStamp* stamp) {
   return true;
 }
 
+std::int64_t ModifiedSeconds(const FileStamp& stamp) {
+  // FILETIME: 100-ns steps since 1601-01-01 UTC.
+  constexpr std::int64_t kStepsPerSecond = 10'000'000;
+  constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+  return stamp.modified / kStepsPerSecond - kSecondsFrom1601To1970;
+}
+
 }  // namespace platform

@@ -214,6 +214,44 @@ TEST(GtkMainWindow, ShowsAModalMessageTitledWithTheCaptionUntilClosed) {
   EXPECT_TRUE(MessageDialogs().empty());
 }
 
+TEST(GtkMainWindow, AsksAModalYesNoQuestionAndReturnsTheAnswer) {
+  GtkMainWindow window({});
+  window.Show();
+  RunPending();
+  for (const GtkResponseType response : {GTK_RESPONSE_YES, GTK_RESPONSE_NO}) {
+    struct Seen {
+      GtkResponseType response = GTK_RESPONSE_NONE;
+      bool modal = false;
+      std::string caption;
+      std::string text;
+    } seen;
+    seen.response = response;
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+          auto* found = static_cast<Seen*>(data);
+          std::vector<GtkWindow*> dialogs = MessageDialogs();
+          if (dialogs.empty()) return G_SOURCE_CONTINUE;
+          found->modal = gtk_window_get_modal(dialogs[0]);
+          found->caption = gtk_window_get_title(dialogs[0]);
+          gchar* text = nullptr;
+          g_object_get(dialogs[0], "text", &text, nullptr);
+          found->text = text != nullptr ? text : "";
+          g_free(text);
+          gtk_dialog_response(GTK_DIALOG(dialogs[0]), found->response);
+          return G_SOURCE_REMOVE;
+        },
+        &seen);
+    const bool yes = window.AskYesNo(Gbk("游戏已更新，现在重新制作吗？"));
+    EXPECT_EQ(yes, response == GTK_RESPONSE_YES);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.caption, "信息：");
+    EXPECT_EQ(seen.text, "游戏已更新，现在重新制作吗？");
+    RunPending();
+    EXPECT_TRUE(MessageDialogs().empty());
+  }
+}
+
 // The user closes the window while a build runs (its file listing lets
 // events run): the window goes, the build finishes, then the loop ends.
 TEST(GtkMainWindow, KeepsACloseDuringAHandlerPendingUntilTheHandlerHasReturned) {
