@@ -70,6 +70,9 @@ class WindowPort : public BuildSink {
   void ProcessEvents() override = 0;
   bool QuitRequested() override = 0;
 
+  // Whether the window has the skin and pack lists (the command line has
+  // none, and a build there reads the pack no further).
+  virtual bool ShowsLists() const { return false; }
   // The lines of a list control; the selection is cleared.
   virtual void SetListLines(ControlRole role, const TextList& lines) {
     (void)role;

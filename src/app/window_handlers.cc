@@ -199,6 +199,7 @@ void OnSkinListChosen(ProgramState& state, WindowPort& window) {
 }
 
 void RefreshInstalledList(ProgramState& state, WindowPort& window) {
+  if (!window.ShowsLists()) return;
   const Text game_folder = window.ControlText(ControlRole::kGameFolderEdit);
   TextList champions;
   TextList lines;

@@ -30,6 +30,7 @@ class RecordingWindow : public WindowPort {
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested; }
   void SetListLines(ControlRole role, const TextList& lines) override;
+  bool ShowsLists() const override { return true; }
   int SelectedLine(ControlRole role) override;
   // Records "choose folder" and gives `folder_to_choose`.
   Text ChooseFolder(const Text& start) override;

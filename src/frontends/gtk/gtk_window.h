@@ -50,6 +50,7 @@ class GtkMainWindow : public WindowPort {
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested_; }
   void SetListLines(ControlRole role, const TextList& lines) override;
+  bool ShowsLists() const override { return true; }
   int SelectedLine(ControlRole role) override;
   Text ChooseFolder(const Text& start) override;
   // The list box inside a list control's scrolled window.

@@ -38,6 +38,7 @@ class Win32Window final : public WindowSystem, public WindowPort {
   void ProcessEvents() override;
   bool QuitRequested() override;
   void SetListLines(ControlRole role, const TextList& lines) override;
+  bool ShowsLists() const override { return true; }
   int SelectedLine(ControlRole role) override;
   Text ChooseFolder(const Text& start) override;
 
