@@ -27,6 +27,13 @@ int ProgramStart(WindowSystem& windows) {
   // folder, wherever the program was started from.
   platform::SetCurrentDirectory(platform::ProgramDirectory());
   CreateGlobals();
+  // The last game folder is remembered per user.
+  const Text settings_folder = windows.KeepsSettings() ? platform::SettingsDirectory() : Text();
+  if (!settings_folder.empty()) {
+    const Text own_folder = settings_folder + "\\skinpack\\";
+    platform::CreateDirectoryPath(own_folder);
+    Globals()->SettingsPath = own_folder + "settings.ini";
+  }
   // Also frees the values when a front end ends the process from a handler.
   static const bool exit_routine_registered = std::atexit(FreeGlobals) == 0;
   (void)exit_routine_registered;

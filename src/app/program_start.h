@@ -16,6 +16,9 @@ class WindowSystem {
   virtual WindowPort& OpenMainWindow(ProgramState& state) = 0;
   // Runs the window's events until it is closed.
   virtual void RunMessageLoop() = 0;
+  // Whether the program remembers the user's settings (the last game folder)
+  // between runs: a desktop window does; the command line does not.
+  virtual bool KeepsSettings() const { return false; }
 };
 
 // Makes the program's folder current, creates the program-wide values,

@@ -1,6 +1,7 @@
 #include "data/skin_catalog.h"
 
 #include <algorithm>
+#include <map>
 
 namespace skinpack {
 namespace {
@@ -60,6 +61,51 @@ Text ChampionNamed(const IniStore& skins, const Text& name) {
     if (SameNameCaseAside(champion, name)) return champion;
   }
   return Text();
+}
+
+Text ChampionChineseName(const IniStore& skins, const Text& champion) {
+  // Some titles stand for the champion's whole name or end it without a
+  // space; the usual last word wins.
+  std::map<Text, int> votes;
+  Text best;
+  int best_votes = 0;
+  for (int number = 1;; ++number) {
+    const Text name = SkinDisplayName(skins, champion, number);
+    if (name.empty()) break;
+    const std::size_t space = name.rfind(' ');
+    if (space == Text::npos || space + 1 == name.size()) continue;
+    const Text word = name.substr(space + 1);
+    const int count = ++votes[word];
+    if (count > best_votes) {
+      best = word;
+      best_votes = count;
+    }
+  }
+  return best;
+}
+
+Text ChampionTitle(const IniStore& skins, const Text& champion) {
+  const Text chinese = ChampionChineseName(skins, champion);
+  return chinese.empty() ? champion : JoinTexts(chinese, Text(" "), champion);
+}
+
+TextList ChampionsMatching(const IniStore& skins, const Text& text) {
+  if (text.empty()) return {};
+  TextList champions;
+  skins.KeyNames(kCountSection, champions);
+  std::sort(champions.begin(), champions.end(), FoldedLess);
+  TextList whole;
+  TextList partial;
+  for (const Text& champion : champions) {
+    const Text chinese = ChampionChineseName(skins, champion);
+    if (SameNameCaseAside(champion, text) || chinese == text) {
+      whole.push_back(champion);
+    } else if (Contains(champion, text) ||
+               (!chinese.empty() && FindText(chinese, text) != -1)) {
+      partial.push_back(champion);
+    }
+  }
+  return whole.empty() ? partial : whole;
 }
 
 }  // namespace skinpack

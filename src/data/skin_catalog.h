@@ -38,4 +38,18 @@ bool SameNameCaseAside(const Text& a, const Text& b);
 // either case, spelt as the table spells it; empty when there is none.
 Text ChampionNamed(const IniStore& skins, const Text& name);
 
+// The champion's Chinese name as its skins spell it: the word after the last
+// space that ends most of its display names (the first skin's on a tie), e.g.
+// 金克丝 for Jinx; empty when no display name has a space.
+Text ChampionChineseName(const IniStore& skins, const Text& champion);
+
+// "金克丝 Jinx"
+Text ChampionTitle(const IniStore& skins, const Text& champion);
+
+// The champions a player's text names: the internal name in any letter case
+// or the Chinese name, whole; failing that, every champion whose internal
+// name (case aside) or Chinese name contains the text. Alphabetical; empty for
+// an empty text or no match; more than one when the text is ambiguous.
+TextList ChampionsMatching(const IniStore& skins, const Text& text);
+
 }  // namespace skinpack

@@ -63,6 +63,15 @@ Text TempDirectory();
 // separator; empty when there is none.
 Text LocalAppDataDirectory();
 
+// The user's own folder for a program's settings: %APPDATA% on Windows;
+// $XDG_CONFIG_HOME, else ~/.config, on POSIX. Without a final separator;
+// empty when there is none.
+Text SettingsDirectory();
+
+// The roots of the fixed (local hard) drives, "C:\\" and so on, in drive
+// order; none on POSIX, where games stand wherever the user put them.
+std::vector<Text> FixedDriveRoots();
+
 // ---- Directory entries -----------------------------------------------------
 
 enum class EntryKind { kMissing, kFile, kDirectory, kLink };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "app/window_handlers.h"
 #include "platform/platform.h"
 #include "support/program_support.h"
@@ -15,12 +18,14 @@ class FakeWindowSystem : public WindowSystem {
  public:
   WindowPort& OpenMainWindow(ProgramState& state) override {
     opened_with = &state;
+    settings_path_at_open = state.SettingsPath;
     globals_at_open = Globals();
     directory_at_open = platform::CurrentDirectory();
     OnWindowCreated(state, window);
     skins_at_open = state.SkinTable.KeyCount();
     return window;
   }
+  bool KeepsSettings() const override { return keeps_settings; }
   void RunMessageLoop() override {
     loop_ran = true;
     globals_in_loop = Globals();
@@ -31,6 +36,8 @@ class FakeWindowSystem : public WindowSystem {
   ProgramState* globals_at_open = nullptr;
   ProgramState* globals_in_loop = nullptr;
   Text directory_at_open;
+  Text settings_path_at_open;
+  bool keeps_settings = false;
   int skins_at_open = 0;
   bool loop_ran = false;
 };
@@ -56,6 +63,31 @@ TEST_F(ProgramStartTest, RunsInTheProgramFolderAndFreesEverythingAtTheEnd) {
   EXPECT_TRUE(windows.loop_ran);
   EXPECT_EQ(Globals(), nullptr);
 }
+
+#if !defined(_WIN32)
+// A window remembers the game folder in the user's settings folder, made when
+// missing; the command line keeps no settings.
+TEST_F(ProgramStartTest, AWindowKeepsItsSettingsInTheUsersConfigFolder) {
+  testing::ScratchFolder config;
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string restore = saved != nullptr ? saved : "";
+  setenv("XDG_CONFIG_HOME", testing::Native(config / "config").c_str(), 1);
+  FakeWindowSystem window;
+  window.keeps_settings = true;
+  ProgramStart(window);
+  FakeWindowSystem command_line;
+  ProgramStart(command_line);
+  if (saved != nullptr) {
+    setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_EQ(testing::Native(window.settings_path_at_open),
+            testing::Native(config / "config\\skinpack\\settings.ini"));
+  EXPECT_EQ(platform::Inspect(config / "config\\skinpack"), platform::EntryKind::kDirectory);
+  EXPECT_EQ(command_line.settings_path_at_open, "");
+}
+#endif
 
 TEST_F(ProgramStartTest, FreeingEmptyOrAlreadyFreedValuesIsHarmless) {
   CreateGlobals();

@@ -537,7 +537,7 @@ TEST_F(CliTest, ExitStatusesAndTheirMessages) {
       {{"--game-folder", without_separator, "--champion", "Jinx"}, 1, "路径错误"},
       {{"--game-folder", (root / "nowhere/").string()}, 1, "路径错误"},
       {{"--game-folder", install, "--skin", "3"}, 2, "别逗 没这个皮肤"},
-      {{"--game-folder", install, "--champion", "jinx"}, 2, "别逗 没这个皮肤"},
+      {{"--game-folder", install, "--champion", "Nobody"}, 2, "别逗 没这个皮肤"},
       {{"--game-folder", install, "--champion", "Garen"},
        3,
        "游戏压缩包里没有找到这个皮肤的文件，皮肤包未制作"},

@@ -73,6 +73,20 @@ std::set<Text> ListAll(const Text& pattern) {
   return names;
 }
 
+TEST(PosixPaths, SettingsGoToTheUsersConfigFolder) {
+  ScopedEnvironment home("HOME", "/home/player");
+  {
+    ScopedEnvironment config("XDG_CONFIG_HOME", "/srv/config/");
+    EXPECT_EQ(platform::SettingsDirectory(), "/srv/config");
+  }
+  {
+    // A relative value is no base directory; the home's .config stands in.
+    ScopedEnvironment config("XDG_CONFIG_HOME", "relative");
+    EXPECT_EQ(platform::SettingsDirectory(), "/home/player/.config");
+  }
+  EXPECT_TRUE(platform::FixedDriveRoots().empty());
+}
+
 TEST(PosixPaths, SeparatorsMixAndRunsCountAsOne) {
   ScratchFolder scratch;
   ASSERT_TRUE(MakeFolders(scratch / "a\\b"));

@@ -26,6 +26,21 @@ void RecordingWindow::SetControlText(ControlRole role, const Text& text) {
   if (role == ControlRole::kSkinNameLabel) calls.push_back("label " + text);
 }
 
+void RecordingWindow::SetListLines(ControlRole role, const TextList& lines) {
+  lists[role] = lines;
+  selected[role] = -1;
+}
+
+int RecordingWindow::SelectedLine(ControlRole role) {
+  const auto found = selected.find(role);
+  return found == selected.end() ? -1 : found->second;
+}
+
+Text RecordingWindow::ChooseFolder(const Text& /*start*/) {
+  calls.push_back("choose folder");
+  return folder_to_choose;
+}
+
 void RecordingWindow::SetCaption(const Text& caption) { calls.push_back("caption " + caption); }
 
 void RecordingWindow::EnableMakePackButton(bool enabled) {

@@ -29,6 +29,11 @@ class RecordingWindow : public WindowPort {
   bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested; }
+  void SetListLines(ControlRole role, const TextList& lines) override;
+  bool ShowsLists() const override { return true; }
+  int SelectedLine(ControlRole role) override;
+  // Records "choose folder" and gives `folder_to_choose`.
+  Text ChooseFolder(const Text& start) override;
 
   // Sets a control's text without recording it (the user typing).
   void Type(ControlRole role, const Text& text) { texts[role] = text; }
@@ -38,6 +43,9 @@ class RecordingWindow : public WindowPort {
   int IndexOf(const Text& prefix) const;
 
   std::map<ControlRole, Text> texts;
+  std::map<ControlRole, TextList> lists;
+  std::map<ControlRole, int> selected;  // the player's choice in a list
+  Text folder_to_choose;
   std::vector<Text> calls;
   bool button_enabled = true;
   bool quit_requested = false;

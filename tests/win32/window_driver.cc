@@ -11,7 +11,13 @@
 //   get ROLE              a control's text
 //   caption               the main window's title
 //   enabled ROLE          whether a control takes input
-//   click                 click the make button
+//   click [ROLE]          click a button (the make button when none is named)
+//   lines ROLE            the lines of a list, joined by " | "
+//   select ROLE N         choose line N (from 0) of a list, as a click would
+//   answer yes|no         wait for the question box, report it, press Yes or No
+//   tab_order N           click into the game folder box, press Tab N times,
+//                         report the focused controls: "tab=A,B,..."
+//   enter ROLE            click into a box and press Enter
 //   wait_message [FILE.bmp]  wait for the message box, report it (and take its
 //                         screenshot), press OK
 //   screenshot FILE.bmp   the window as the screen shows it
@@ -83,11 +89,16 @@ class Driver {
     if (action == "get") return Get(rest);
     if (action == "caption") return Write("caption", WindowText(window_));
     if (action == "enabled") return Enabled(rest);
-    if (action == "click") return Click();
+    if (action == "click") return Click(rest.empty() ? "MakePackButton" : rest);
+    if (action == "lines") return Lines(rest);
+    if (action == "select") return Select(rest);
+    if (action == "answer") return Answer(rest);
+    if (action == "tab_order") return TabOrder(std::stoi(rest));
+    if (action == "enter") return Enter(rest);
     if (action == "wait_message") return WaitMessage(FromUtf8(rest));
     if (action == "screenshot") return Screenshot(window_, FromUtf8(rest));
     if (action == "close") return Close();
-    if (action == "click_and_close") return Click() && Close();
+    if (action == "click_and_close") return Click("MakePackButton") && Close();
     return Fail("unknown action " + action);
   }
 
@@ -250,12 +261,104 @@ class Driver {
     return Write(name + ".enabled", IsWindowEnabled(control) ? "1" : "0");
   }
 
-  bool Click() {
-    HWND button = ControlNamed("MakePackButton");
-    if (button == nullptr) return Fail("no button");
+  bool Click(const std::string& name) {
+    HWND button = ControlNamed(name);
+    if (button == nullptr) return Fail("no button " + name);
     // Posted: the click runs the whole build and ends in a modal message box.
     PostMessageW(button, BM_CLICK, 0, 0);
-    return Write("clicked", "1");
+    return Write("clicked", name);
+  }
+
+  bool Lines(const std::string& name) {
+    HWND list = ControlNamed(name);
+    if (list == nullptr) return Fail("no control " + name);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &count);
+    std::wstring joined;
+    for (DWORD_PTR line = 0; line < count; ++line) {
+      DWORD_PTR length = 0;
+      SendMessageTimeoutW(list, LB_GETTEXTLEN, line, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
+      std::wstring text(length + 1, L'\0');
+      DWORD_PTR copied = 0;
+      SendMessageTimeoutW(list, LB_GETTEXT, line, reinterpret_cast<LPARAM>(text.data()),
+                          SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
+      text.resize(copied == static_cast<DWORD_PTR>(LB_ERR) ? 0 : copied);
+      if (line > 0) joined += L" | ";
+      joined += text;
+    }
+    return Write(name + ".lines", joined);
+  }
+
+  bool Select(const std::string& argument) {
+    const std::size_t blank = argument.find(' ');
+    const std::string name = argument.substr(0, blank);
+    HWND list = ControlNamed(name);
+    if (list == nullptr || blank == std::string::npos) return Fail("select needs ROLE N");
+    const WPARAM line = static_cast<WPARAM>(std::stoi(argument.substr(blank + 1)));
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(list, LB_SETCURSEL, line, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+    // What the list tells its window when the user clicks a line.
+    SendMessageTimeoutW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                        &result);
+    return Write("selected", name);
+  }
+
+  bool Answer(const std::string& answer) {
+    HWND box = WaitFor(L"#32770");
+    if (box == nullptr) return Fail("no question box appeared");
+    HWND text = GetDlgItem(box, 0xFFFF);
+    Write("question", text != nullptr ? WindowText(text) : L"");
+    Write("question_caption", WindowText(box));
+    PostMessageW(box, WM_COMMAND, answer == "yes" ? IDYES : IDNO, 0);
+    const ULONGLONG deadline = GetTickCount64() + kWaitMs;
+    while (IsWindow(box) && GetTickCount64() < deadline) Sleep(50);
+    return !IsWindow(box) || Fail("the question box stayed open");
+  }
+
+  HWND Focused() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  }
+
+  std::string NameOf(HWND control) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      if (controls_[i] == control) return skinpack::kWindowLayout[i].name;
+    }
+    return control == nullptr ? "none" : "other";
+  }
+
+  // Clicks into a control, as a user would, and waits until it has the focus.
+  bool FocusOn(HWND control) {
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    for (int i = 0; i < 100 && Focused() != control; ++i) Sleep(50);
+    return Focused() == control;
+  }
+
+  bool TabOrder(int presses) {
+    HWND control = ControlNamed("GameFolderEdit");
+    if (!FocusOn(control)) return Fail("cannot click into GameFolderEdit");
+    std::string order = NameOf(control);
+    for (int press = 0; press < presses; ++press) {
+      HWND before = Focused();
+      PostMessageW(before, WM_KEYDOWN, VK_TAB, 1);
+      PostMessageW(before, WM_KEYUP, VK_TAB, 1);
+      for (int i = 0; i < 100 && Focused() == before; ++i) Sleep(50);
+      order += "," + NameOf(Focused());
+    }
+    return Write("tab", order);
+  }
+
+  bool Enter(const std::string& name) {
+    HWND control = ControlNamed(name);
+    if (control == nullptr) return Fail("no control " + name);
+    if (!FocusOn(control)) return Fail("cannot click into " + name);
+    PostMessageW(control, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(control, WM_KEYUP, VK_RETURN, 1);
+    return Write("entered", name);
   }
 
   static BOOL CALLBACK CountChild(HWND child, LPARAM parameter) {

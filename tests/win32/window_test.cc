@@ -1,6 +1,7 @@
 // The Win32 window in this process: its controls from the layout table, the
 // events it turns into handler calls, and the event pump the build uses.
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,11 @@ TEST_F(Win32WindowTest, ControlsFollowTheLayoutTableInCreationOrder) {
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
   EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX), WS_SYSMENU | WS_MINIMIZEBOX);
 
-  // Children come in creation order from GW_CHILD ... GW_HWNDNEXT, all in one font.
-  HWND first = GetWindow(main_, GW_CHILD);
-  HWND child = first;
-  for (const ControlLayout& layout : kWindowLayout) {
+  // Children carry identifiers in creation order, all in one font.
+  HWND first = GetDlgItem(main_, SKINPACK_FIRST_CONTROL_ID);
+  for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
+    const ControlLayout& layout = kWindowLayout[i];
+    HWND child = GetDlgItem(main_, SKINPACK_FIRST_CONTROL_ID + static_cast<int>(i));
     ASSERT_NE(child, nullptr) << layout.name;
     RECT rect;
     GetWindowRect(child, &rect);
@@ -70,10 +72,22 @@ TEST_F(Win32WindowTest, ControlsFollowTheLayoutTableInCreationOrder) {
     EXPECT_EQ(rect.top, layout.y) << layout.name;
     EXPECT_EQ(rect.right - rect.left, layout.width) << layout.name;
     EXPECT_EQ(rect.bottom - rect.top, layout.height) << layout.name;
-    EXPECT_EQ(window_.ControlText(layout.role), layout.initial_text) << layout.name;
+    // The champion's name is filled in when the window has been created.
+    if (layout.role != ControlRole::kChampionNameLabel) {
+      EXPECT_EQ(window_.ControlText(layout.role), layout.initial_text) << layout.name;
+    }
     EXPECT_EQ(SendMessageW(child, WM_GETFONT, 0, 0), SendMessageW(first, WM_GETFONT, 0, 0))
         << layout.name;
-    child = GetWindow(child, GW_HWNDNEXT);
+  }
+}
+
+// Tab walks the boxes and the make button in the order they stand in, then
+// the later controls, and comes round again.
+TEST_F(Win32WindowTest, TabFollowsTheOrderTheControlsStandIn) {
+  HWND control = Control(kTabOrder.front());
+  for (std::size_t step = 1; step <= kTabOrder.size(); ++step) {
+    control = GetNextDlgTabItem(main_, control, FALSE);
+    EXPECT_EQ(control, Control(kTabOrder[step % kTabOrder.size()])) << "step " << step;
   }
 }
 
@@ -126,6 +140,7 @@ struct OpenMessageBox {
   HFONT font = nullptr;
   std::wstring text;
   bool text_fits = false;
+  bool on_one_line = false;
   std::string sizes;  // "needed WxH in field WxH", for the failure message
 };
 OpenMessageBox open_box;
@@ -145,6 +160,9 @@ void CALLBACK LookAtMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
   HDC context = GetDC(text_field);
   HGDIOBJ previous = SelectObject(context, open_box.font);
   DrawTextW(context, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  RECT line = {0, 0, 0, 0};
+  DrawTextW(context, text, -1, &line, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  open_box.on_one_line = line.right <= field.right;
   SelectObject(context, previous);
   ReleaseDC(text_field, context);
   open_box.text_fits = needed.right <= field.right && needed.bottom <= field.bottom;
@@ -163,6 +181,8 @@ TEST_F(Win32WindowTest, MessageBoxTextIsInAFontWithItsGlyphsAndFits) {
   ASSERT_NE(open_box.font, nullptr);
   EXPECT_EQ(MissingGlyphs(open_box.font, open_box.text), "");
   EXPECT_TRUE(open_box.text_fits) << open_box.sizes;
+  // No lone 秒 on a line of its own.
+  EXPECT_TRUE(open_box.on_one_line) << open_box.sizes;
 }
 
 TEST_F(Win32WindowTest, InitialSkinNumberRunsNoLookupButAChangeDoes) {
@@ -177,6 +197,45 @@ TEST_F(Win32WindowTest, InitialSkinNumberRunsNoLookupButAChangeDoes) {
   SetWindowTextW(Control(ControlRole::kSkinNumberEdit), L"");
   EXPECT_EQ(window_.ControlText(ControlRole::kSkinNameLabel), messages::kNoSuchSkin);
   EXPECT_EQ(state_.SkinFound, 0);
+}
+
+TEST_F(Win32WindowTest, ChineseChampionNameListsItsSkinsAndAChosenLineFillsTheBoxes) {
+  SetWindowTextW(Control(ControlRole::kChampionEdit), L"\x91D1\x514B\x4E1D");  // 金克丝
+  EXPECT_EQ(window_.ControlText(ControlRole::kChampionNameLabel), Gbk("金克丝 Jinx"));
+  SetWindowTextW(Control(ControlRole::kSkinNumberEdit), L"1");
+  EXPECT_EQ(window_.ControlText(ControlRole::kSkinNameLabel), Gbk("黑帮狂花 金克丝"));
+  HWND list = Control(ControlRole::kSkinList);
+  ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+
+  // The search lists skins of every champion; a click on a line fills the boxes.
+  SetWindowTextW(Control(ControlRole::kSearchEdit), L"\x795E\x9F99");  // 神龙
+  const LRESULT lines = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  LRESULT jinx = LB_ERR;
+  for (LRESULT line = 0; line < lines; ++line) {
+    wchar_t text[64] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text));
+    if (std::wcsncmp(text, L"Jinx 2 ", 7) == 0) jinx = line;
+  }
+  ASSERT_NE(jinx, LB_ERR);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(jinx), 0);
+  SendMessageW(main_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(list));
+  EXPECT_EQ(window_.ControlText(ControlRole::kChampionEdit), "Jinx");
+  EXPECT_EQ(window_.ControlText(ControlRole::kSkinNumberEdit), "2");
+  EXPECT_EQ(window_.ControlText(ControlRole::kSkinNameLabel), Gbk("神龙烈焰 金克丝"));
+}
+
+TEST_F(Win32WindowTest, EnterInABoxClicksTheMakeButton) {
+  // The initial folder holds no game: the click says so in a message.
+  open_box = {};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, &LookAtMessageBox);
+  ASSERT_NE(timer, 0u);
+  HWND skin_number = Control(ControlRole::kSkinNumberEdit);
+  SetFocus(skin_number);
+  PostMessageW(skin_number, WM_KEYDOWN, VK_RETURN, 1);
+  window_.ProcessEvents();
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(open_box.text, platform::win32::Widen(messages::kWrongPath));
 }
 
 TEST_F(Win32WindowTest, TextsAndCaptionTravelAsGbk) {

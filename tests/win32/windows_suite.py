@@ -161,9 +161,49 @@ def fresh_setup(locale):
     return root, programs, program_text, game_text, game_on_disk
 
 
+def forget_settings():
+    """Removes the remembered game folder of every user of the prefix."""
+    users = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users")
+    for folder, _, _ in os.walk(users):
+        if os.path.basename(folder) == "skinpack" and (
+                folder.endswith(os.path.join("Roaming", "skinpack")) or
+                folder.endswith(os.path.join("Application Data", "skinpack"))):
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+LAYOUT = {  # name: (class, x, y, width, height), at 96 DPI
+    "SkinNameLabel": ("Static", 168, 111, 104, 24),
+    "GameFolderEdit": ("Edit", 24, 24, 248, 32),
+    "MakePackButton": ("Button", 64, 136, 80, 32),
+    "SkinNumberEdit": ("Edit", 64, 112, 80, 20),
+    "ChampionEdit": ("Edit", 64, 80, 80, 20),
+    "BrowseButton": ("Button", 280, 24, 64, 32),
+    "SearchEdit": ("Edit", 356, 24, 240, 24),
+    "SkinList": ("Listbox", 356, 56, 240, 332),
+    "InstalledList": ("Listbox", 24, 204, 320, 148),
+    "RemoveButton": ("Button", 24, 358, 80, 30),
+}
+TAB_ORDER = ["GameFolderEdit", "ChampionEdit", "SkinNumberEdit", "MakePackButton", "BrowseButton",
+             "InstalledList", "RemoveButton", "SearchEdit", "SkinList", "GameFolderEdit"]
+
+
+def placed(driven, control, scale=1.0):
+    """Whether the control stands where the layout puts it, scaled."""
+    seen = (driven["control." + control] or "").split(" ")
+    if len(seen) < 3:
+        return False, str(seen)
+    kind, x, y, width, height = LAYOUT[control]
+    # As MulDiv rounds: halves away from zero.
+    position = "%d,%d" % (int(x * scale + 0.5), int(y * scale + 0.5))
+    size = "%dx%d" % (int(width * scale + 0.5), int(height * scale + 0.5))
+    # Class names differ in case between systems.
+    return (seen[0].capitalize(), seen[1], seen[2]) == (kind, position, size), " ".join(seen[:3])
+
+
 def window_and_pack(locale):
     name = "window (%s)" % locale
     root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
+    forget_settings()
     actions = [
         # Started from another folder: the library still lands beside the program.
         "start %s|%s" % (windows_path(os.path.join(root, "elsewhere")), program_text),
@@ -172,11 +212,15 @@ def window_and_pack(locale):
         "get SkinNameLabel",
         "caption",
         "set GameFolderEdit " + game_text,
-        "set ChampionEdit Jinx",
+        # The champion by the Chinese name its skins end with.
+        "set ChampionEdit 金克丝",
+        "get ChampionNameLabel",
         "set SkinNumberEdit 2",
         "get SkinNameLabel",
         "set SkinNumberEdit 1",
         "get SkinNameLabel",
+        "lines SkinList",
+        "tab_order 9",
     ]
     bitmap = os.path.join(root, "window.bmp")
     actions.append("screenshot " + windows_path(bitmap))
@@ -187,6 +231,7 @@ def window_and_pack(locale):
         "enabled MakePackButton",
         "caption",
         "get SkinNameLabel",
+        "lines InstalledList",
         "close",
     ]
     driven = Driven(os.path.join(root, "driver"), locale, actions)
@@ -194,7 +239,7 @@ def window_and_pack(locale):
                  "status %d, saw %s" % (driven.status, driven.lines)):
         return
 
-    check(name + ": outer size 309 x 250, centred", driven["window_size"] == "309x250" and
+    check(name + ": outer size 620 x 440, centred", driven["window_size"] == "620x440" and
           all(abs(int(v)) <= 1 for v in driven["window_centre_offset"].split(",")),
           "%s %s" % (driven["window_size"], driven["window_centre_offset"]))
     check(name + ": fixed border, minimise, no maximise, system menu",
@@ -207,6 +252,10 @@ def window_and_pack(locale):
         "MakePackButton": "Button 64,136 80x32 sunken=0 centre_image=0",
         "SkinNumberEdit": "Edit 64,112 80x20 sunken=1 centre_image=0",
         "ChampionEdit": "Edit 64,80 80x20 sunken=1 centre_image=0",
+        "SkinList": "Listbox 356,56 240x332 sunken=1 centre_image=0",
+        "InstalledList": "Listbox 24,204 320x148 sunken=1 centre_image=0",
+        "RemoveButton": "Button 24,358 80x30 sunken=0 centre_image=0",
+        "BrowseButton": "Button 280,24 64x32 sunken=0 centre_image=0",
     }
     for control, expected in expected_controls.items():
         seen = (driven["control." + control] or "").split(" ", 1)
@@ -220,6 +269,16 @@ def window_and_pack(locale):
     check(name + ": label empty until the skin number changes; lookups show the names",
           labels == ["", "神龙烈焰 金克丝", "黑帮狂花 金克丝", "黑帮狂花 金克丝"], str(labels))
     check(name + ": title empty at start and after packing", captions == ["", ""], str(captions))
+    check(name + ": 金克丝 in the champion box names Jinx",
+          driven["ChampionNameLabel"] == "金克丝 Jinx", str(driven["ChampionNameLabel"]))
+    check(name + ": the skin list shows the champion's skins",
+          driven["SkinList.lines"] == "1 黑帮狂花 金克丝 | 2 神龙烈焰 金克丝",
+          str(driven["SkinList.lines"]))
+    check(name + ": Tab follows the order the controls stand in",
+          driven["tab"] == ",".join(TAB_ORDER), str(driven["tab"]))
+    check(name + ": after the build the pack's list shows the skin",
+          driven["InstalledList.lines"] == "Jinx 1 黑帮狂花 金克丝",
+          str(driven["InstalledList.lines"]))
     message = driven["message"] or ""
     check(name + ": closing message gives the time used",
           re.fullmatch(r"使用时间 [0-9]+(\.[0-9]+)?秒", message) is not None, message)
@@ -264,6 +323,93 @@ def window_and_pack(locale):
         shutil.copy(os.path.join(BUILD, "window-%s.png" % locale), os.path.join(BUILD, "window.png"))
 
 
+def search_enter_and_remove(locale):
+    """A second start: the folder of the last build is filled in; a skin picked
+    from the search is built with Enter; the remove button takes Jinx out of
+    the pack after a Yes."""
+    name = "search and remove (%s)" % locale
+    root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
+    forget_settings()
+    pack = os.path.join(game_on_disk, b"Game", b"skinbase.zip")
+    start = ["start %s|%s" % (windows_path(root), program_text), "wait_window"]
+    first = Driven(os.path.join(root, "driver-first"), locale, start + [
+        "set GameFolderEdit " + game_text, "click", "wait_message", "close"])
+    check(name + ": a first build", first.status == 0 and os.path.exists(pack), str(first.lines))
+    driven = Driven(os.path.join(root, "driver"), locale, start + [
+        "get GameFolderEdit",
+        "set SearchEdit 金克丝",
+        "lines SkinList",
+        "select SkinList 1",
+        "get ChampionEdit",
+        "get SkinNumberEdit",
+        "get SkinNameLabel",
+        "enter SkinNumberEdit",
+        "wait_message",
+        "lines InstalledList",
+        "select InstalledList 0",
+        "click RemoveButton",
+        "answer yes",
+        "wait_message",
+        "lines InstalledList",
+        "close",
+    ])
+    if not check(name + ": driver ran every action", driven.status == 0,
+                 "status %d, saw %s" % (driven.status, driven.lines)):
+        return
+    check(name + ": the last game folder is remembered", driven["GameFolderEdit"] == game_text,
+          str(driven["GameFolderEdit"]))
+    check(name + ": the search finds the skins by Chinese name",
+          driven["SkinList.lines"] == "Jinx 1 黑帮狂花 金克丝 | Jinx 2 神龙烈焰 金克丝",
+          str(driven["SkinList.lines"]))
+    check(name + ": a chosen line fills the boxes",
+          (driven["ChampionEdit"], driven["SkinNumberEdit"], driven["SkinNameLabel"]) ==
+          ("Jinx", "2", "神龙烈焰 金克丝"), str(driven.lines))
+    check(name + ": Enter in a box builds the chosen skin",
+          re.fullmatch(r"使用时间 [0-9]+(\.[0-9]+)?秒", driven["message"] or "") is not None and
+          driven["InstalledList.lines"] == "Jinx 2 神龙烈焰 金克丝", str(driven.lines))
+    check(name + ": removing asks first, naming the champion",
+          driven["question"] == "从皮肤包里删除 金克丝 Jinx 的皮肤吗？", str(driven["question"]))
+    messages = [line.partition("=")[2] for line in driven.lines if line.startswith("message=")]
+    installed = [line.partition("=")[2] for line in driven.lines
+                 if line.startswith("InstalledList.lines=")]
+    check(name + ": Jinx is removed and the emptied pack with her",
+          len(messages) == 2 and messages[1].startswith("已从皮肤包中删除 Jinx 的 ") and
+          installed == ["Jinx 2 神龙烈焰 金克丝", ""] and not os.path.exists(pack),
+          "%s %s exists=%s" % (messages, installed, os.path.exists(pack)))
+
+
+def high_dpi(locale):
+    """At 144 DPI the window and its controls are half as large again, and the
+    texts still fit."""
+    name = "window at 144 DPI (%s)" % locale
+    root, programs, program_text, game_text, game_on_disk = fresh_setup(locale)
+    keys = [r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"]
+    env = wine_env(locale)
+    for key in keys:
+        subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                        "144", "/f"], env=env, capture_output=True, timeout=120)
+    bitmap = os.path.join(root, "window.bmp")
+    try:
+        driven = Driven(os.path.join(root, "driver"), locale, [
+            "start %s|%s" % (windows_path(root), program_text), "wait_window", "layout",
+            "set ChampionEdit 金克丝", "set SkinNumberEdit 1",
+            "screenshot " + windows_path(bitmap), "close"])
+    finally:
+        for key in keys:
+            subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                            "96", "/f"], env=env, capture_output=True, timeout=120)
+    if not check(name + ": driver ran every action", driven.status == 0, str(driven.lines)):
+        return
+    check(name + ": outer size 930 x 660", driven["window_size"] == "930x660",
+          str(driven["window_size"]))
+    for control in LAYOUT:
+        ok, seen = placed(driven, control, 1.5)
+        check("%s: %s placed as laid out, scaled" % (name, control), ok, seen)
+    png = os.path.join(BUILD, "window-144dpi.png")
+    check(name + ": screenshot saved as window-144dpi.png", os.path.exists(bitmap) and
+          subprocess.run(["convert", bitmap, png], capture_output=True).returncode == 0)
+
+
 def built_files():
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", os.path.join(BUILD, "Lzma.dll")],
                           capture_output=True, text=True).stdout
@@ -272,7 +418,7 @@ def built_files():
     check("Lzma.dll exports the three entry points by undecorated name",
           exports == ["SevenZip", "SevenZipClearOwnerWindow", "SevenZipSetOwnerWindowEx"],
           str(exports))
-    system = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll",
+    system = {"advapi32.dll", "bcrypt.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "ole32.dll",
               "msvcrt.dll", "shell32.dll", "user32.dll"}
     for program in ["skinpack.exe", "Lzma.dll"]:
         dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", os.path.join(BUILD, program)],
@@ -702,6 +848,9 @@ def main():
     run_unit_tests()
     for locale in LOCALES:
         window_and_pack(locale)
+    for locale in ["zh_CN.UTF-8", "en_US.UTF-8"]:
+        search_enter_and_remove(locale)
+    high_dpi("zh_CN.UTF-8")
     existing_library_kept("zh_CN.GBK")
     closed_during_build("en_US.UTF-8")
     command_line_tool("en_US.UTF-8")

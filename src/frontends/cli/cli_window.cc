@@ -70,10 +70,10 @@ Text CliWindow::ControlText(ControlRole role) {
       return texts_.skin_number;
     case ControlRole::kSkinNameLabel:
       return label_;
-    case ControlRole::kMakePackButton:
+    default:
+      // The controls a window adds beside the boxes: as the window starts.
       return LayoutOf(role).initial_text;
   }
-  return Text();
 }
 
 void CliWindow::SetControlText(ControlRole role, const Text& text) {

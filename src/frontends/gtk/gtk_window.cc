@@ -14,20 +14,23 @@ namespace {
 // pads entries and buttons beyond 20 and 32 pixels, so the padding is trimmed
 // to let the controls keep their sizes. Edit boxes are black on white.
 constexpr char kControlStyle[] = R"css(
-#GameFolderEdit, #SkinNumberEdit, #ChampionEdit {
+#GameFolderEdit, #SkinNumberEdit, #ChampionEdit, #SearchEdit {
   min-height: 0;
   padding: 0 3px;
   border-radius: 0;
   color: black;
   background-color: white;
 }
-#MakePackButton {
+#MakePackButton, #BrowseButton, #RemoveButton {
   min-height: 0;
   min-width: 0;
   padding: 0 4px;
 }
-#SkinNameLabel {
+#SkinNameLabel, #ChampionNameLabel {
   color: black;
+}
+#SkinList, #InstalledList {
+  background-color: white;
 }
 )css";
 
@@ -52,6 +55,17 @@ GtkWidget* MakeControl(const ControlLayout& layout) {
     case ControlKind::kButton:
       widget = gtk_button_new_with_label(text.c_str());
       break;
+    case ControlKind::kList: {
+      // A list box in a scrolled window of the layout's size.
+      widget = gtk_scrolled_window_new(nullptr, nullptr);
+      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget), GTK_POLICY_AUTOMATIC,
+                                     GTK_POLICY_AUTOMATIC);
+      gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GTK_SHADOW_IN);
+      GtkWidget* list = gtk_list_box_new();
+      gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_SINGLE);
+      gtk_container_add(GTK_CONTAINER(widget), list);
+      break;
+    }
   }
   gtk_widget_set_name(widget, layout.name);
   gtk_widget_set_size_request(widget, layout.width, layout.height);
@@ -90,6 +104,27 @@ GtkMainWindow::GtkMainWindow(WindowEvents events) : events_(std::move(events)) {
                    G_CALLBACK(OnSkinNumberEditChanged), this);
   g_signal_connect(Control(ControlRole::kMakePackButton), "clicked",
                    G_CALLBACK(OnMakePackButtonClicked), this);
+  for (const ControlLayout& layout : kWindowLayout) {
+    GtkWidget* widget = Control(layout.role);
+    if (layout.kind == ControlKind::kEdit) {
+      if (layout.role != ControlRole::kSkinNumberEdit) {
+        g_signal_connect(widget, "changed", G_CALLBACK(OnEditChanged), this);
+      }
+      // Enter in any box builds.
+      g_signal_connect(widget, "activate", G_CALLBACK(OnEditActivated), this);
+    } else if (layout.kind == ControlKind::kList) {
+      g_signal_connect(ListOf(layout.role), "row-selected", G_CALLBACK(OnListRowSelected), this);
+    } else if (layout.kind == ControlKind::kButton && layout.role != ControlRole::kMakePackButton) {
+      g_signal_connect(widget, "clicked", G_CALLBACK(OnButtonClicked), this);
+    }
+  }
+  // Tab follows the order the controls stand in.
+  GList* chain = nullptr;
+  for (const ControlRole role : kTabOrder) chain = g_list_append(chain, Control(role));
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(fixed_), chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(chain);
   gtk_widget_show_all(fixed_);
 }
 
@@ -195,6 +230,92 @@ void GtkMainWindow::OnMakePackButtonClicked(GtkButton*, gpointer self) {
   window->Dispatch(window->events_.make_pack_clicked);
 }
 
+GtkListBox* GtkMainWindow::ListOf(ControlRole role) const {
+  GtkWidget* scrolled = Control(role);
+  if (scrolled == nullptr || !GTK_IS_SCROLLED_WINDOW(scrolled)) return nullptr;
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(scrolled));
+  // The scrolled window puts a viewport between itself and the list.
+  if (child != nullptr && GTK_IS_VIEWPORT(child)) child = gtk_bin_get_child(GTK_BIN(child));
+  return child != nullptr && GTK_IS_LIST_BOX(child) ? GTK_LIST_BOX(child) : nullptr;
+}
+
+void GtkMainWindow::SetListLines(ControlRole role, const TextList& lines) {
+  GtkListBox* list = ListOf(role);
+  if (list == nullptr) return;
+  filling_list_ = true;
+  GList* rows = gtk_container_get_children(GTK_CONTAINER(list));
+  for (GList* row = rows; row != nullptr; row = row->next) gtk_widget_destroy(GTK_WIDGET(row->data));
+  g_list_free(rows);
+  for (const Text& line : lines) {
+    GtkWidget* label = gtk_label_new(ToUtf8(line).c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_widget_set_margin_start(label, 3);
+    gtk_list_box_insert(list, label, -1);
+  }
+  gtk_widget_show_all(GTK_WIDGET(list));
+  filling_list_ = false;
+}
+
+int GtkMainWindow::SelectedLine(ControlRole role) {
+  GtkListBox* list = ListOf(role);
+  GtkListBoxRow* row = list != nullptr ? gtk_list_box_get_selected_row(list) : nullptr;
+  return row != nullptr ? gtk_list_box_row_get_index(row) : -1;
+}
+
+Text GtkMainWindow::ChooseFolder(const Text& start) {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      ToUtf8(messages::kChooseGameFolder).c_str(), GTK_WINDOW(window_),
+      GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
+      GTK_RESPONSE_ACCEPT, nullptr);
+  const std::string native = platform::NativePath(start);
+  if (!native.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), native.c_str());
+  Text chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (folder != nullptr) chosen = ToGbk(folder);
+    g_free(folder);
+  }
+  gtk_widget_destroy(dialog);
+  return chosen;
+}
+
+void GtkMainWindow::OnEditChanged(GtkEditable* editable, gpointer self) {
+  auto* window = static_cast<GtkMainWindow*>(self);
+  GtkWidget* edit = GTK_WIDGET(editable);
+  if (edit == window->Control(ControlRole::kChampionEdit)) {
+    window->Dispatch(window->events_.champion_changed);
+  } else if (edit == window->Control(ControlRole::kSearchEdit)) {
+    window->Dispatch(window->events_.search_changed);
+  } else if (edit == window->Control(ControlRole::kGameFolderEdit)) {
+    window->Dispatch(window->events_.game_folder_changed);
+  }
+}
+
+void GtkMainWindow::OnEditActivated(GtkEntry*, gpointer self) {
+  auto* window = static_cast<GtkMainWindow*>(self);
+  GtkWidget* button = window->Control(ControlRole::kMakePackButton);
+  // Not while a build runs: its button is off until the build has ended.
+  if (gtk_widget_is_sensitive(button)) gtk_button_clicked(GTK_BUTTON(button));
+}
+
+void GtkMainWindow::OnListRowSelected(GtkListBox* list, GtkListBoxRow* row, gpointer self) {
+  auto* window = static_cast<GtkMainWindow*>(self);
+  if (window->filling_list_ || row == nullptr) return;
+  if (list == window->ListOf(ControlRole::kSkinList)) {
+    window->Dispatch(window->events_.skin_list_chosen);
+  }
+}
+
+void GtkMainWindow::OnButtonClicked(GtkButton* button, gpointer self) {
+  auto* window = static_cast<GtkMainWindow*>(self);
+  GtkWidget* widget = GTK_WIDGET(button);
+  if (widget == window->Control(ControlRole::kBrowseButton)) {
+    window->Dispatch(window->events_.browse_clicked);
+  } else if (widget == window->Control(ControlRole::kRemoveButton)) {
+    window->Dispatch(window->events_.remove_clicked);
+  }
+}
+
 gboolean GtkMainWindow::OnConfigureEvent(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkMainWindow*>(self)->FitOuterSize();
   return FALSE;
@@ -234,6 +355,12 @@ WindowPort& GtkWindowSystem::OpenMainWindow(ProgramState& state) {
   window_ = std::make_unique<GtkMainWindow>(WindowEvents{
       [this, &state] { OnSkinNumberChanged(state, *window_); },
       [this, &state] { OnMakePackClicked(state, *window_); },
+      [this, &state] { OnChampionChanged(state, *window_); },
+      [this, &state] { OnSearchChanged(state, *window_); },
+      [this, &state] { OnGameFolderChanged(state, *window_); },
+      [this, &state] { OnSkinListChosen(state, *window_); },
+      [this, &state] { OnBrowseClicked(state, *window_); },
+      [this, &state] { OnRemoveClicked(state, *window_); },
   });
   OnWindowCreated(state, *window_);
   window_->Show();

@@ -19,6 +19,12 @@ namespace skinpack::gtk {
 struct WindowEvents {
   std::function<void()> skin_number_changed;
   std::function<void()> make_pack_clicked;
+  std::function<void()> champion_changed;
+  std::function<void()> search_changed;
+  std::function<void()> game_folder_changed;
+  std::function<void()> skin_list_chosen;
+  std::function<void()> browse_clicked;
+  std::function<void()> remove_clicked;
 };
 
 class GtkMainWindow : public WindowPort {
@@ -43,6 +49,12 @@ class GtkMainWindow : public WindowPort {
   bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override { return quit_requested_; }
+  void SetListLines(ControlRole role, const TextList& lines) override;
+  bool ShowsLists() const override { return true; }
+  int SelectedLine(ControlRole role) override;
+  Text ChooseFolder(const Text& start) override;
+  // The list box inside a list control's scrolled window.
+  GtkListBox* ListOf(ControlRole role) const;
 
   // Runs one handler. A close requested while it ran takes effect once the
   // outermost handler has returned, so a build is never cut off half-way.
@@ -53,6 +65,10 @@ class GtkMainWindow : public WindowPort {
   static void OnSkinNumberEditChanged(GtkEditable* editable, gpointer self);
   static void OnMakePackButtonClicked(GtkButton* button, gpointer self);
   static gboolean OnConfigureEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void OnEditChanged(GtkEditable* editable, gpointer self);
+  static void OnEditActivated(GtkEntry* entry, gpointer self);
+  static void OnListRowSelected(GtkListBox* list, GtkListBoxRow* row, gpointer self);
+  static void OnButtonClicked(GtkButton* button, gpointer self);
 
   void LeaveMainLoopIfQuitting();
   // The layout gives the outer size; a window manager's frame is taken off the
@@ -63,6 +79,8 @@ class GtkMainWindow : public WindowPort {
   GtkWidget* window_ = nullptr;
   GtkWidget* fixed_ = nullptr;
   std::array<GtkWidget*, std::tuple_size_v<decltype(kWindowLayout)>> controls_{};
+  // Lines put in by the program select nothing on the player's behalf.
+  bool filling_list_ = false;
   int handler_depth_ = 0;
   bool quit_requested_ = false;
   bool outer_size_fitted_ = false;
@@ -74,6 +92,7 @@ class GtkWindowSystem : public WindowSystem {
  public:
   WindowPort& OpenMainWindow(ProgramState& state) override;
   void RunMessageLoop() override;
+  bool KeepsSettings() const override { return true; }
 
  private:
   // The start-up check of the pack, once the loop runs and the window shows.

@@ -47,6 +47,10 @@ ControlClass ClassFor(ControlKind kind) {
       return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
     case ControlKind::kButton:
       return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kList:
+      // A line chosen is reported at once; the list keeps the height it is given.
+      return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+              WS_EX_CLIENTEDGE};
   }
   return {L"STATIC", 0, 0};
 }
@@ -77,9 +81,18 @@ bool FaceInstalled(HDC context, const wchar_t* face) {
 // non-Chinese locale, and the texts would show as empty boxes. With none of
 // the known faces installed, the font mapper picks any face with the GB2312
 // character set.
-HFONT CreateControlFont() {
+HFONT CreateControlFont(int dpi) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  // On a larger screen the stock font may keep its 96-DPI height (Windows) or
+  // be scaled already (Wine); the message font is the system's, in this
+  // screen's pixels, on both.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (dpi != 96 && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    font.lfHeight = metrics.lfMessageFont.lfHeight;
+  }
+  font.lfWidth = 0;
   font.lfCharSet = GB2312_CHARSET;
   font.lfFaceName[0] = L'\0';
   HDC screen = GetDC(nullptr);
@@ -138,6 +151,13 @@ void FitMessageText(HWND box, HFONT font) {
   RECT needed = field;
   HDC context = GetDC(text_field);
   HGDIOBJ previous = SelectObject(context, font);
+  // Each line as wide as it is, up to half the screen, so that a short line
+  // ("使用时间 2.3秒") is never broken before its last character.
+  RECT natural = {0, 0, 0, 0};
+  DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &natural,
+            DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  const LONG widest = GetSystemMetrics(SM_CXSCREEN) / 2;
+  needed.right = std::max(needed.right, std::min(natural.right + 2, widest));
   DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,
             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(context, previous);
@@ -181,9 +201,27 @@ LRESULT CALLBACK OnMessageBoxEvent(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(message_box_font.hook, code, wparam, lparam);
 }
 
+// The screen's pixels per inch, as a process that scales itself sees them.
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int CALLBACK StartFolderDialogAt(HWND dialog, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start != 0) {
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void InitializeControls() {
+  // The window scales its own layout and font, so the system does not
+  // stretch it into a blur on a larger DPI setting.
+  SetProcessDPIAware();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_STANDARD_CLASSES;
@@ -212,11 +250,14 @@ WindowPort& Win32Window::OpenMainWindow(ProgramState& state) {
   window_class.lpszClassName = SKINPACK_WINDOW_CLASS;
   RegisterClassExW(&window_class);
 
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  dpi_ = ScreenDpi();
+  const int width = Scaled(kWindowWidth);
+  const int height = Scaled(kWindowHeight);
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   creating_ = true;
-  CreateWindowExW(0, SKINPACK_WINDOW_CLASS, L"", kMainWindowStyle, x, y, kWindowWidth,
-                  kWindowHeight, nullptr, nullptr, instance_, this);
+  CreateWindowExW(0, SKINPACK_WINDOW_CLASS, L"", kMainWindowStyle, x, y, width, height, nullptr,
+                  nullptr, instance_, this);
   if (main_window_ != nullptr) CreateControls();
   creating_ = false;
   OnWindowCreated(state, *this);
@@ -230,19 +271,29 @@ WindowPort& Win32Window::OpenMainWindow(ProgramState& state) {
 }
 
 void Win32Window::CreateControls() {
-  if (font_ == nullptr) font_ = CreateControlFont();
+  if (font_ == nullptr) font_ = CreateControlFont(dpi_);
   HFONT font = font_ != nullptr ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
     const ControlLayout& layout = kWindowLayout[i];
     const ControlClass control_class = ClassFor(layout.kind);
     controls_[i] = CreateWindowExW(
         control_class.extended_style, control_class.class_name, Widen(layout.initial_text).c_str(),
-        WS_CHILD | WS_VISIBLE | control_class.style, layout.x, layout.y, layout.width,
-        layout.height, main_window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(i))),
-        instance_, nullptr);
+        WS_CHILD | WS_VISIBLE | control_class.style, Scaled(layout.x), Scaled(layout.y),
+        Scaled(layout.width), Scaled(layout.height), main_window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(i))), instance_, nullptr);
     SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
+  // Tab follows the order the controls stand in, not the order they were
+  // made in (the first five keep their identifiers): the dialog manager walks
+  // the children in Z order.
+  HWND previous = HWND_TOP;
+  for (const ControlRole role : kTabOrder) {
+    SetWindowPos(Control(role), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = Control(role);
+  }
 }
+
+int Win32Window::Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
 HWND Win32Window::Control(ControlRole role) const { return controls_[IndexOf(role)]; }
 
@@ -296,6 +347,58 @@ int Win32Window::ShowMessageBox(const Text& text, unsigned buttons) {
   return answer;
 }
 
+void Win32Window::SetListLines(ControlRole role, const TextList& lines) {
+  HWND list = Control(role);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (const Text& line : lines) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(line).c_str()));
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+int Win32Window::SelectedLine(ControlRole role) {
+  const LRESULT line = SendMessageW(Control(role), LB_GETCURSEL, 0, 0);
+  return line == LB_ERR ? -1 : static_cast<int>(line);
+}
+
+Text Win32Window::ChooseFolder(const Text& start) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::wstring start_folder = Widen(start);
+  while (start_folder.size() > 3 && start_folder.back() == L'\\') start_folder.pop_back();
+  const std::wstring title = Widen(messages::kChooseGameFolder);
+  BROWSEINFOW browse{};
+  browse.hwndOwner = main_window_;
+  browse.lpszTitle = title.c_str();
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  browse.lpfn = &StartFolderDialogAt;
+  browse.lParam = reinterpret_cast<LPARAM>(start_folder.c_str());
+  Text chosen;
+  if (PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse)) {
+    wchar_t path[MAX_PATH + 1] = {};
+    if (SHGetPathFromIDListW(item, path)) chosen = Narrow(path);
+    CoTaskMemFree(item);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return chosen;
+}
+
+void Win32Window::OnEnter() {
+  HWND button = Control(ControlRole::kMakePackButton);
+  HWND focus = GetFocus();
+  // Enter on another button presses that button.
+  if (focus != nullptr && focus != button && GetParent(focus) == main_window_) {
+    wchar_t class_name[16] = {};
+    GetClassNameW(focus, class_name, 16);
+    if (_wcsicmp(class_name, L"Button") == 0) {
+      SendMessageW(focus, BM_CLICK, 0, 0);
+      return;
+    }
+  }
+  if (IsWindowEnabled(button)) SendMessageW(button, BM_CLICK, 0, 0);
+}
+
 void Win32Window::ProcessEvents() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -331,16 +434,32 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
       if (state_ == nullptr || creating_) break;
-      if (id == ControlId(IndexOf(ControlRole::kSkinNumberEdit)) && code == EN_CHANGE) {
-        OnSkinNumberChanged(*state_, *this);
+      const auto is = [id](ControlRole role) { return id == ControlId(IndexOf(role)); };
+      if (id == IDOK) {
+        // Enter in a box, through the dialog manager.
+        OnEnter();
         return 0;
       }
-      if (id == ControlId(IndexOf(ControlRole::kMakePackButton)) && code == BN_CLICKED) {
-        OnMakePackClicked(*state_, *this);
+      if (code == EN_CHANGE) {
+        if (is(ControlRole::kSkinNumberEdit)) OnSkinNumberChanged(*state_, *this);
+        if (is(ControlRole::kChampionEdit)) OnChampionChanged(*state_, *this);
+        if (is(ControlRole::kSearchEdit)) OnSearchChanged(*state_, *this);
+        if (is(ControlRole::kGameFolderEdit)) OnGameFolderChanged(*state_, *this);
+        return 0;
+      }
+      if (code == LBN_SELCHANGE && is(ControlRole::kSkinList)) {
+        OnSkinListChosen(*state_, *this);
+        return 0;
+      }
+      if (code == BN_CLICKED) {
+        if (is(ControlRole::kMakePackButton)) OnMakePackClicked(*state_, *this);
+        if (is(ControlRole::kBrowseButton)) OnBrowseClicked(*state_, *this);
+        if (is(ControlRole::kRemoveButton)) OnRemoveClicked(*state_, *this);
         return 0;
       }
       break;
     }
+
     case WM_CTLCOLORSTATIC: {
       // The label: black text on the window's own background.
       HDC context = reinterpret_cast<HDC>(wparam);

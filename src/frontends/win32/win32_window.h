@@ -26,6 +26,7 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // WindowSystem
   WindowPort& OpenMainWindow(ProgramState& state) override;
   void RunMessageLoop() override;
+  bool KeepsSettings() const override { return true; }
 
   // WindowPort
   Text ControlText(ControlRole role) override;
@@ -36,6 +37,10 @@ class Win32Window final : public WindowSystem, public WindowPort {
   bool AskYesNo(const Text& text) override;
   void ProcessEvents() override;
   bool QuitRequested() override;
+  void SetListLines(ControlRole role, const TextList& lines) override;
+  bool ShowsLists() const override { return true; }
+  int SelectedLine(ControlRole role) override;
+  Text ChooseFolder(const Text& start) override;
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -45,6 +50,10 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // Runs one message through keyboard navigation (Tab between the controls)
   // or the window procedures.
   void Dispatch(MSG& message);
+  // Layout pixels (at 96 DPI) in the screen's pixels.
+  int Scaled(int pixels) const;
+  // Enter in a box: the make button's click, as long as the button takes one.
+  void OnEnter();
   // A message box with the program's font: MessageBoxW's result.
   int ShowMessageBox(const Text& text, unsigned buttons);
 
@@ -54,6 +63,7 @@ class Win32Window final : public WindowSystem, public WindowPort {
   // The controls' font, with Chinese glyphs whatever the system's locale.
   HFONT font_ = nullptr;
   ProgramState* state_ = nullptr;
+  int dpi_ = 96;
   bool creating_ = false;
   bool quit_requested_ = false;
 };

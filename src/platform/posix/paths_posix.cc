@@ -291,6 +291,22 @@ Text LocalAppDataDirectory() {
   return folder.empty() || !gbk ? Text() : *gbk;
 }
 
+Text SettingsDirectory() {
+  std::string folder;
+  const char* config_home = getenv("XDG_CONFIG_HOME");
+  const char* home = getenv("HOME");
+  if (config_home != nullptr && config_home[0] == '/') {
+    folder = config_home;
+  } else if (home != nullptr && home[0] == '/') {
+    folder = std::string(home) + "/.config";
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::optional<Text> gbk = posix::Utf8ToGbkExact(folder);
+  return folder.empty() || !gbk ? Text() : *gbk;
+}
+
+std::vector<Text> FixedDriveRoots() { return {}; }
+
 Text TempDirectory() {
   std::string folder = "/tmp";
   // A TMPDIR that GBK cannot spell would give a path that names nothing.

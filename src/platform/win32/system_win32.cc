@@ -174,6 +174,29 @@ Text LocalAppDataDirectory() {
   return Narrow(folder);
 }
 
+Text SettingsDirectory() {
+  // Roaming settings follow the user from machine to machine; Wine sets it too.
+  const DWORD length = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+  if (length <= 1) return {};
+  std::wstring folder(length, L'\0');
+  const DWORD written = GetEnvironmentVariableW(L"APPDATA", folder.data(), length);
+  if (written == 0 || written >= length) return {};
+  folder.resize(written);
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return Narrow(folder);
+}
+
+std::vector<Text> FixedDriveRoots() {
+  std::vector<Text> roots;
+  const DWORD drives = GetLogicalDrives();
+  for (int letter = 0; letter < 26; ++letter) {
+    if ((drives & (1u << letter)) == 0) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
+    if (GetDriveTypeW(root) == DRIVE_FIXED) roots.push_back(Narrow(root));
+  }
+  return roots;
+}
+
 Text TempDirectory() {
   wchar_t path[MAX_PATH + 2];
   const DWORD length = GetTempPathW(MAX_PATH + 1, path);

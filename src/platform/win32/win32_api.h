@@ -13,6 +13,8 @@
 // The window front end needs the common controls too; every Windows header
 // comes in through this file.
 #include <commctrl.h>
+// The folder dialog of the game folder's browse button.
+#include <shlobj.h>
 
 #undef CreateDirectory
 #undef DeleteFile

@@ -106,6 +106,8 @@ ln -s "$install" "$scratch/game"
 mkdir -p "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
 export LANG=C.UTF-8
+# The remembered game folder goes to a settings file of this run alone.
+export XDG_CONFIG_HOME="$scratch/config"
 
 "$program" >"$scratch/program.log" 2>&1 &
 program_pid=$!
@@ -113,8 +115,8 @@ program_pid=$!
 window=$(wait_for_window --classname '^skinpack$') || fail "the window did not appear"
 xdotool windowactivate --sync "$window"
 
-# The frame adds to the client area up to the outer size of 309 x 250, centred
-# on the 1024 x 768 screen (the frame's corner at 357,259); the window fits
+# The frame adds to the client area up to the outer size of 620 x 440, centred
+# on the 1024 x 768 screen (the frame's corner at 202,164); the window fits
 # itself once the frame is known, so give it a moment.
 for _ in $(seq 50); do
   read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS |
@@ -122,11 +124,11 @@ for _ in $(seq 50); do
   read_geometry
   outer="$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
   corner="$((X - left)),$((Y - top))"
-  [ "$outer,$corner" = "309x250,357,259" ] && break
+  [ "$outer,$corner" = "620x440,202,164" ] && break
   sleep 0.1
 done
-[ "$outer" = "309x250" ] || fail "outer size $outer, expected 309x250"
-[ "$corner" = "357,259" ] || fail "the window's corner is at $corner, expected 357,259"
+[ "$outer" = "620x440" ] || fail "outer size $outer, expected 620x440"
+[ "$corner" = "202,164" ] || fail "the window's corner is at $corner, expected 202,164"
 # The window manager offers neither maximise nor resize, but close.
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 case "$actions" in
@@ -191,6 +193,60 @@ echo "--- pack entries"
 unzip -Z1 "$pack"
 
 close_message "$dialog"
+
+# A player who knows the champion by the Chinese name its skins end with. The
+# characters go in through GTK's own Unicode entry (Ctrl+Shift+U, the code,
+# space): xdotool cannot type a character the keyboard map lacks reliably.
+click_at 80 90               # ChampionEdit
+xdotool key --clearmodifiers ctrl+a BackSpace
+for code in 91d1 514b 4e1d; do  # 金 克 丝
+  xdotool key --clearmodifiers ctrl+shift+u
+  xdotool type --delay 20 "$code"
+  xdotool key space
+done
+type_into 80 122 "1"
+click_at 104 152
+dialog=$(wait_for_window --name '^信息：$') || fail "no message after the click (金克丝 1)"
+"$import_tool" -window root "$build/window-chinese-name.png"
+close_message "$dialog"
+[ "$(origin_of DATA/Characters/Jinx/Skins/Base/Base.inibin)" = \
+  "skinpack demo Characters.zip:DATA/Characters/Jinx/Skins/Skin01/Skin01.inibin" ] ||
+  fail "金克丝 1 did not build Jinx's skin 1"
+
+# The search over every skin: the second of Jinx's lines fills the boxes, and
+# Enter in the skin number box builds it.
+type_into 400 36 "jinx"      # SearchEdit at 356,24 240x24
+sleep 0.5
+click_at 400 89              # SkinList at 356,56: the second line
+sleep 0.5
+click_at 80 122              # SkinNumberEdit
+xdotool key Return
+dialog=$(wait_for_window --name '^信息：$') || fail "Enter in the skin number box built nothing"
+close_message "$dialog"
+[ "$(origin_of DATA/Characters/Jinx/Skins/Base/Base.inibin)" = \
+  "skinpack demo Characters.zip:DATA/Characters/Jinx/Skins/Skin02/Skin02.inibin" ] ||
+  fail "the skin chosen in the search list was not built"
+sleep 0.5
+"$import_tool" -window root "$build/window-search.png"
+
+# What the pack holds, Jinx first: take her out with the remove button and a Yes.
+click_at 100 215             # InstalledList at 24,204: the first line
+click_at 64 373              # RemoveButton at 24,358 80x30
+question=$(wait_for_window --name '^信息：$') || fail "removing asked nothing"
+xdotool windowactivate --sync "$question" key --clearmodifiers alt+y
+dialog=""
+for _ in $(seq 300); do
+  dialog=$(xdotool search --onlyvisible --name '^信息：$' 2>/dev/null | grep -vx "$question" | head -n 1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "no message after the removal"
+close_message "$dialog"
+left=$(unzip -Z1 "$pack")
+if grep -q '^DATA/Characters/Jinx/' <<<"$left"; then
+  fail "Jinx is still in the pack after the removal"
+fi
+grep -q '^DATA/Characters/Zyra/' <<<"$left" || fail "the removal took Zyra too"
 
 # Closing the window ends the program normally.
 xdotool windowactivate --sync "$window" key alt+F4

@@ -104,6 +104,9 @@ TEST(GtkMainWindow, BuildsTheControlsOfTheLayoutInCreationOrder) {
       case ControlKind::kButton:
         EXPECT_TRUE(GTK_IS_BUTTON(widget));
         break;
+      case ControlKind::kList:
+        EXPECT_NE(window.ListOf(layout.role), nullptr);
+        break;
     }
     child = child->next;
   }
@@ -134,8 +137,10 @@ TEST(GtkMainWindow, ConvertsTextsBetweenGbkAndUtf8) {
 
 TEST(GtkMainWindow, RunsTheLookupOnEveryChangeOfTheSkinNumberButNotForItsInitialText) {
   Counts counts;
-  GtkMainWindow window(
-      {[&] { ++counts.skin_number_changed; }, [&] { ++counts.make_pack_clicked; }});
+  WindowEvents events;
+  events.skin_number_changed = [&] { ++counts.skin_number_changed; };
+  events.make_pack_clicked = [&] { ++counts.make_pack_clicked; };
+  GtkMainWindow window(events);
   window.Show();
   RunPending();
   EXPECT_EQ(counts.skin_number_changed, 0);
@@ -158,7 +163,9 @@ TEST(GtkMainWindow, RunsTheLookupOnEveryChangeOfTheSkinNumberButNotForItsInitial
 
 TEST(GtkMainWindow, DisablesAndEnablesTheMakeButton) {
   Counts counts;
-  GtkMainWindow window({nullptr, [&] { ++counts.make_pack_clicked; }});
+  WindowEvents events;
+  events.make_pack_clicked = [&] { ++counts.make_pack_clicked; };
+  GtkMainWindow window(events);
   window.Show();
   RunPending();
   GtkWidget* button = window.Control(ControlRole::kMakePackButton);
@@ -254,7 +261,8 @@ TEST(GtkMainWindow, KeepsACloseDuringAHandlerPendingUntilTheHandlerHasReturned) 
     bool visible_after_close = true;
     bool finished = false;
   } build;
-  GtkMainWindow window({nullptr, [&build] {
+  WindowEvents events;
+  events.make_pack_clicked = [&build] {
                           build.window->ProcessEvents();
                           gtk_window_close(GTK_WINDOW(build.window->Widget()));
                           build.window->ProcessEvents();
@@ -264,7 +272,8 @@ TEST(GtkMainWindow, KeepsACloseDuringAHandlerPendingUntilTheHandlerHasReturned) 
                           // A closed window gets no message; this must not block.
                           build.window->ShowMessage(Gbk("使用时间 2秒"));
                           build.finished = true;
-                        }});
+                        };
+  GtkMainWindow window(events);
   build.window = &window;
   window.Show();
   RunPending();
