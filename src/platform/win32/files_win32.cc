@@ -93,21 +93,7 @@ class Win32File final : public File {
     return GetFileSizeEx(handle_, &size) ? size.QuadPart : -1;
   }
 
-  bool Stamp(FileStamp* stamp) override {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_, &info)) return false;
-    auto join = [](DWORD high, DWORD low) {
-      return (static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint64_t>(low);
-    };
-    stamp->size = join(info.nFileSizeHigh, info.nFileSizeLow);
-    stamp->modified = static_cast<std::int64_t>(
-        join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
-    stamp->volume = info.dwVolumeSerialNumber;
-    stamp->identity = join(info.nFileIndexHigh, info.nFileIndexLow);
-    stamp->changed = static_cast<std::int64_t>(
-        join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime));
-    return true;
-  }
+  bool Stamp(FileStamp* stamp) override { return win32::StampOfHandle(handle_, stamp); }
 
  private:
   HANDLE handle_;

@@ -7,17 +7,14 @@
 
 namespace platform {
 
-bool StampOf(const Text& path, FileStamp* stamp) {
-  if (path.empty()) return false;
-  // No access asked: the stamp disturbs no other program's use of the file.
-  HANDLE handle = CreateFileW(win32::WidePath(path).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+namespace win32 {
+
+bool StampOfHandle(HANDLE handle, FileStamp* stamp) {
   BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(handle, &info) != 0;
-  CloseHandle(handle);
-  if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
   auto join = [](DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | static_cast<std::uint64_t>(low);
   };
@@ -29,6 +26,20 @@ bool StampOf(const Text& path, FileStamp* stamp) {
   stamp->changed = static_cast<std::int64_t>(
       join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime));
   return true;
+}
+
+}  // namespace win32
+
+bool StampOf(const Text& path, FileStamp* stamp) {
+  if (path.empty()) return false;
+  // No access asked: the stamp disturbs no other program's use of the file.
+  HANDLE handle = CreateFileW(win32::WidePath(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = win32::StampOfHandle(handle, stamp);
+  CloseHandle(handle);
+  return known;
 }
 
 std::int64_t ModifiedSeconds(const FileStamp& stamp) {

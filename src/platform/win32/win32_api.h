@@ -20,3 +20,12 @@
 #undef DeleteFile
 #undef RemoveDirectory
 #undef SetCurrentDirectory
+
+namespace platform {
+struct FileStamp;
+namespace win32 {
+// The stamp of an open file (size, times, volume serial and file index): the
+// one rule for a path's stamp and an open file's. False for a folder.
+bool StampOfHandle(HANDLE handle, FileStamp* stamp);
+}  // namespace win32
+}  // namespace platform
