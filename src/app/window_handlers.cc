@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/messages.h"
+#include "builder/failure_messages.h"
 #include "builder/make_skin_pack.h"
 #include "builder/pack_contents.h"
 #include "builder/pack_records.h"
@@ -103,28 +104,6 @@ void RefreshSkinList(ProgramState& state, WindowPort& window) {
   if (state.ListedFor == listed_for) return;
   state.ListedFor = listed_for;
   ShowSkinRows(state, window, SkinsOf(state, champions), champions.size() > 1);
-}
-
-Text RemoveMessage(const RemoveResult& result, const Text& champion) {
-  switch (result.outcome) {
-    case RemoveOutcome::kNothingThere:
-      return messages::kNothingToRemove;
-    case RemoveOutcome::kInUse:
-      return messages::kPackInUse;
-    case RemoveOutcome::kLockNotTaken:
-      return JoinTexts(Text(messages::kLockFileNotCreated), Text("\n"), result.reason);
-    case RemoveOutcome::kFailed:
-      return Text(messages::kRemoveFailed) + ReasonLines(result.reason);
-    case RemoveOutcome::kRemoved:
-    case RemoveOutcome::kPackEmptied:
-      break;
-  }
-  Text text = JoinTexts(Text(messages::kRemovedPrefix), champion, Text(messages::kRemovedOf),
-                        ToText(std::int64_t{result.files}), Text(messages::kRemovedSuffix));
-  if (result.outcome == RemoveOutcome::kPackEmptied) {
-    text += Text("\n") + messages::kPackEmptiedRemoved;
-  }
-  return text;
 }
 
 }  // namespace
@@ -252,7 +231,7 @@ void OnRemoveClicked(ProgramState& state, WindowPort& window) {
   }
   const RemoveResult result = RemoveChampion(state, champion, PackPath(game_folder));
   RefreshInstalledList(state, window);
-  window.ShowMessage(RemoveMessage(result, champion));
+  window.ShowMessage(RemoveMessage(result, champion, PackPath(game_folder)));
 }
 
 ClickOutcome OnMakePackClicked(ProgramState& state, WindowPort& window) {

@@ -129,4 +129,28 @@ Text LockFailureMessage(platform::Failure cause, const Text& lock_path, bool in_
   }
 }
 
+Text RemoveMessage(const RemoveResult& result, const Text& champion, const Text& pack_path) {
+  switch (result.outcome) {
+    case RemoveOutcome::kNothingThere:
+      return messages::kNothingToRemove;
+    case RemoveOutcome::kInUse:
+      return messages::kPackInUse;
+    case RemoveOutcome::kLockNotTaken:
+      return LockFailureMessage(result.lock_failure, result.reason, false);
+    case RemoveOutcome::kFailed:
+      return PackFailureMessage(FirstFailure(result.reason), pack_path, PackWork::kRemove);
+    case RemoveOutcome::kInterrupted:
+      return messages::kRemoveInterrupted;
+    case RemoveOutcome::kRemoved:
+    case RemoveOutcome::kPackEmptied:
+      break;
+  }
+  Text text = JoinTexts(Text(messages::kRemovedPrefix), champion, Text(messages::kRemovedOf),
+                        ToText(std::int64_t{result.files}), Text(messages::kRemovedSuffix));
+  if (result.outcome == RemoveOutcome::kPackEmptied) {
+    text += Text("\n") + messages::kPackEmptiedRemoved;
+  }
+  return text;
+}
+
 }  // namespace skinpack

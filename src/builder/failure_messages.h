@@ -8,6 +8,7 @@
 
 #include "archiver/archiver_commands.h"
 #include "base/text.h"
+#include "builder/pack_contents.h"
 #include "platform/platform.h"
 
 namespace skinpack {
@@ -35,6 +36,10 @@ Text LockFailureMessage(platform::Failure cause, const Text& lock_path, bool in_
 // "磁盘空间不足：" + folder + "\n所在的磁盘还需要大约 N MB 空闲空间……",
 // N the bytes rounded up to whole MB (at least 1).
 Text DiskFullMessage(const Text& folder, std::uint64_t needed_bytes);
+
+// What a removal of `champion` from the pack at `pack_path` tells the player,
+// whatever its outcome: the window and the command line say the same.
+Text RemoveMessage(const RemoveResult& result, const Text& champion, const Text& pack_path);
 
 // The folder part of a path, with its final separator.
 Text FolderOf(const Text& path);

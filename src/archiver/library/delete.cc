@@ -61,7 +61,7 @@ int RunDelete(const CommandLine& line, Progress& progress, Report& report) {
   // nothing is, the archive is not rewritten, and is not read whole either.
   if (NothingSelected(line)) {
     if (!progress.Start(0)) {
-      report.Error("Operation cancelled; the archive is unchanged");
+      report.Error(Cause::kInterrupted, "Operation cancelled; the archive is unchanged");
       return kCancelled;
     }
     report.Count("Folders: 0");

@@ -99,30 +99,19 @@ int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& 
   if (ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
   InterruptEvents events;
   const RemoveResult result = RemoveChampion(state, champion, PackPath(game_folder), &events);
+  Say(out, RemoveMessage(result, champion, PackPath(game_folder)));
   switch (result.outcome) {
     case RemoveOutcome::kNothingThere:
-      Say(out, messages::kNothingToRemove);
       return kExitNothingFound;
     case RemoveOutcome::kInUse:
-      Say(out, messages::kPackInUse);
-      return kExitPackNotChanged;
     case RemoveOutcome::kLockNotTaken:
-      Say(out, LockFailureMessage(result.lock_failure, result.reason, false));
-      return kExitPackNotChanged;
     case RemoveOutcome::kFailed:
-      Say(out,
-          PackFailureMessage(FirstFailure(result.reason), PackPath(game_folder), PackWork::kRemove));
-      return kExitPackNotChanged;
     case RemoveOutcome::kInterrupted:
-      Say(out, messages::kRemoveInterrupted);
       return kExitPackNotChanged;
     case RemoveOutcome::kRemoved:
     case RemoveOutcome::kPackEmptied:
       break;
   }
-  Say(out, JoinTexts(Text(messages::kRemovedPrefix), champion, Text(messages::kRemovedOf),
-                     ToText(std::int64_t{result.files}), Text(messages::kRemovedSuffix)));
-  if (result.outcome == RemoveOutcome::kPackEmptied) Say(out, messages::kPackEmptiedRemoved);
   return kExitDone;
 }
 
