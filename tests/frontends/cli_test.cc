@@ -704,7 +704,8 @@ TEST_F(CliTest, ListFindsSkinsByInternalOrDisplayName) {
       {{"--list", "--champion", "Jinx"}, 0, jinx},
       {{"--list", "神龙", "--champion", "Jinx"}, 0, "Jinx 2 神龙烈焰 金克丝\n"},
       {{"--list", "金克丝", "--champion", "Annie"}, 2, "没有找到这样的皮肤\n"},
-      {{"--list", "--champion", "jinx"}, 2, "英雄的英文名大小写要和游戏一致，请写成：Jinx\n"},
+      {{"--list", "--champion", "jinx"}, 0, jinx},
+      {{"--list", "--champion", "金克丝"}, 0, jinx},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -741,17 +742,9 @@ TEST_F(CliTest, RemoveTakesOutOneChampionAndTheLastOneTakesThePack) {
   EXPECT_EQ(installed.status, 0) << installed.output;
   EXPECT_EQ(installed.output, "Annie 1 哥特萝莉 安妮\nJinx 2 神龙烈焰 金克丝\n");
 
-  // Spelt in another letter case, the name is refused as a build refuses it,
-  // with the table's spelling.
-  const auto before = FilesOnly(ZipEntries(Pack()));
-  const CommandResult other_case =
-      Run({"--game-folder", install, "--remove", "--champion", "jinx"});
-  EXPECT_EQ(other_case.status, 2) << other_case.output;
-  EXPECT_EQ(other_case.output, "英雄的英文名大小写要和游戏一致，请写成：Jinx\n");
-  EXPECT_EQ(FilesOnly(ZipEntries(Pack())), before);
-
-  // Its companion JinxMine and its sound banks go too.
-  const CommandResult removed = Run({"--game-folder", install, "--remove", "--champion", "Jinx"});
+  // Spelt in another letter case, the name means the table's champion, as in
+  // a build; its companion JinxMine and its sound banks go too.
+  const CommandResult removed = Run({"--game-folder", install, "--remove", "--champion", "jinx"});
   EXPECT_EQ(removed.status, 0) << removed.output;
   EXPECT_NE(removed.output.find("已从皮肤包中删除 Jinx 的 "), std::string::npos) << removed.output;
   EXPECT_EQ(FilesOnly(ZipEntries(Pack())), annie_alone);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/window_handlers.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "builder/failure_messages.h"
@@ -35,19 +36,19 @@ class InterruptEvents final : public ProgressSink {
   bool QuitRequested() override { return platform::InterruptRequested(); }
 };
 
-// A build takes the champion only as the table spells it, case included; a
-// name the table spells otherwise is answered with the table's spelling.
-bool ChampionCaseDiffers(const ProgramState& state, const Text& champion, std::FILE* out) {
-  const Text table_name = ChampionNamed(state.SkinTable, champion);
-  if (table_name.empty() || table_name == champion) return false;
-  Say(out, Text(messages::kChampionCaseDiffers) + table_name);
-  return true;
+// The champion as a build takes it: the table's name for its internal name in
+// any letter case, its Chinese name, or a part of either that fits one
+// champion; a name that fits none (or several) stays as typed.
+Text ChampionAsBuildsTakeIt(const ProgramState& state, const Text& typed) {
+  const Text resolved = ResolvedChampion(state, typed);
+  return resolved.empty() ? typed : resolved;
 }
 
 }  // namespace
 
-int ListSkins(const ProgramState& state, const Text& filter, const Text& champion, std::FILE* out) {
-  if (!champion.empty() && ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
+int ListSkins(const ProgramState& state, const Text& filter, const Text& typed_champion,
+              std::FILE* out) {
+  const Text champion = typed_champion.empty() ? Text() : ChampionAsBuildsTakeIt(state, typed_champion);
   std::vector<SkinRow> rows = FindSkins(state.SkinTable, filter);
   if (!champion.empty()) {
     std::erase_if(rows, [&](const SkinRow& row) { return row.champion != champion; });
@@ -89,14 +90,14 @@ int ListInstalledChampions(const ProgramState& state, const Text& game_folder, s
   return kExitDone;
 }
 
-int RemoveFromPack(const ProgramState& state, const Text& champion, const Text& game_folder,
+int RemoveFromPack(const ProgramState& state, const Text& typed_champion, const Text& game_folder,
                    std::FILE* out) {
   if (!GameFolderValid(game_folder)) {
     Say(out, messages::kWrongPath);
     return kExitWrongPath;
   }
-  // A champion the table lacks in any case is still taken out as typed.
-  if (ChampionCaseDiffers(state, champion, out)) return kExitNothingFound;
+  // A champion the table lacks is still taken out as typed.
+  const Text champion = ChampionAsBuildsTakeIt(state, typed_champion);
   InterruptEvents events;
   const RemoveResult result = RemoveChampion(state, champion, PackPath(game_folder), &events);
   Say(out, RemoveMessage(result, champion, PackPath(game_folder)));
