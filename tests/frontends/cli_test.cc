@@ -1164,15 +1164,23 @@ class CliUserTest : public CliTest {
     shared = root / "shared-tmp";
     fs::create_directories(shared);
     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    // The programs run from a copy the other user can reach: the build folder
+    // may sit where that user may not go (a home folder of mode 700).
+    program = root / "program";
+    fs::create_directories(program);
+    for (const char* name : {"skinpack-cli", "Lzma.so"}) {
+      fs::copy_file(fs::path(testing::BuildDirectory()) / name, program / name);
+    }
   }
   CommandResult BuildAs(bool nobody, const char* champion) {
     const std::string command =
         "env TMPDIR=" + ShellQuote(shared.string()) + " " +
-        ShellQuote(testing::BuildDirectory() + "/skinpack-cli") + " --game-folder " +
+        ShellQuote((program / "skinpack-cli").string()) + " --game-folder " +
         ShellQuote(install) + " --champion " + champion + " </dev/null";
     return RunShell(nobody ? kNobody + ShellQuote(command) : command);
   }
   fs::path shared;
+  fs::path program;
 };
 
 TEST_F(CliUserTest, RootThenAnOrdinaryUserBothBuild) {
